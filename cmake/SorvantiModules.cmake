@@ -1,0 +1,26 @@
+# Helpers shared by the module folders.
+
+macro(sorvanti_add_subdirectory_if_present dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+# sorvanti_test(NAME n LABEL unit|display|e2e SOURCES ... LIBS ... [GTK_MAIN] [TIMEOUT s])
+# One CTest test per executable: a test binary that starts servers pays for them once.
+# GTK_MAIN links a main() that initialises GTK before the tests run (needs a display).
+function(sorvanti_test)
+  cmake_parse_arguments(T "GTK_MAIN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_GTK_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE sorvanti_test_gtk_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <variant>
+
+// What the engine tells the strip. The strip never sees a GStreamer type; the engine never
+// sees a widget. Between them flows only this closed set of small events.
+namespace player {
+
+enum class PlaybackState {
+  Idle,          // no address: nothing to play
+  Connecting,    // address opened, waiting for the server
+  Buffering,     // receiving, filling the buffer (see BufferingProgress)
+  Playing,
+  Paused,
+  Stopped,       // the listener stopped it
+  Reconnecting,  // the stream dropped; a restart is scheduled (see Reconnecting)
+  Failed,        // gave up; see Failure for why
+};
+
+enum class FailureReason {
+  NotFound,           // the server has no such stream (404)
+  ConnectionRefused,  // nobody listens at that address
+  HostNotFound,       // the server's name does not resolve
+  TimedOut,           // the server accepted but sent nothing
+  NotAudio,           // the address answers with a web page or something else
+  UnreadableStream,   // bytes arrive but are not a stream we can decode
+  NoAudioOutput,      // no sound device could be opened
+  MissingDecoder,     // the format needs a plugin that is not installed
+  Other,
+};
+
+struct StateChanged {
+  PlaybackState state;
+};
+struct BufferingProgress {
+  int percent;  // 0..100
+};
+struct StationName {
+  std::string name;  // from the stream's headers (icy-name), UTF-8
+};
+struct TitleChanged {
+  std::string title;  // now playing (ICY StreamTitle), UTF-8
+};
+struct Reconnecting {
+  int attempt;  // 1 for the first retry
+  std::chrono::milliseconds delay;
+};
+struct Failure {
+  FailureReason reason;
+  std::string detail;  // for the curious (tooltip), not for the main line
+};
+struct VolumeChanged {
+  int volume;  // 0..100
+  bool muted;
+};
+
+using PlayerEvent = std::variant<StateChanged, BufferingProgress, StationName, TitleChanged,
+                                 Reconnecting, Failure, VolumeChanged>;
+
+}  // namespace player
