@@ -11,7 +11,8 @@ RuntimeError::RuntimeError(int number, std::string description, std::string engl
       english_description_(std::move(english_description)) {}
 
 RuntimeError RuntimeError::invalid_argument() {
-  return {5, "Llamada a procedimiento o argumento no válidos", "Invalid procedure call or argument"};
+  return {5, "Llamada a procedimiento o argumento no válidos",
+          "Invalid procedure call or argument"};
 }
 
 RuntimeError RuntimeError::type_mismatch() {

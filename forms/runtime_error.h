@@ -16,10 +16,10 @@ class RuntimeError : public std::runtime_error {
   const std::string& english_description() const { return english_description_; }
 
   // The errors the runtime itself raises.
-  static RuntimeError invalid_argument();     // 5
-  static RuntimeError type_mismatch();        // 13
-  static RuntimeError object_required();      // 424
-  static RuntimeError member_not_supported(); // 438
+  static RuntimeError invalid_argument();                    // 5
+  static RuntimeError type_mismatch();                       // 13
+  static RuntimeError object_required();                     // 424
+  static RuntimeError member_not_supported();                // 438
   static RuntimeError component_failed(std::string detail);  // -2147467259 (unspecified failure)
 
  private:

@@ -1,8 +1,10 @@
 #include "forms/variant.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "forms/runtime_error.h"
 
@@ -19,7 +21,8 @@ bool is_text(const Variant::Value& v) {
 }
 
 std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -76,7 +79,17 @@ std::int32_t Variant::to_int() const {
 
 bool operator==(const Variant& a, const Variant& b) {
   if (is_text(a.value_) && is_text(b.value_)) return text_of(a.value_) == text_of(b.value_);
-  return a.value_.index() == b.value_.index() && a.value_ == b.value_;
+  if (is_text(a.value_) || is_text(b.value_) || a.value_.index() != b.value_.index()) return false;
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, Variant::StringRef>) {
+          return false;  // handled above
+        } else {
+          return x == std::get<T>(b.value_);
+        }
+      },
+      a.value_);
 }
 
 }  // namespace forms

@@ -9,9 +9,9 @@
 namespace player {
 
 enum class PlaybackState {
-  Idle,          // no address: nothing to play
-  Connecting,    // address opened, waiting for the server
-  Buffering,     // receiving, filling the buffer (see BufferingProgress)
+  Idle,        // no address: nothing to play
+  Connecting,  // address opened, waiting for the server
+  Buffering,   // receiving, filling the buffer (see BufferingProgress)
   Playing,
   Paused,
   Stopped,       // the listener stopped it
