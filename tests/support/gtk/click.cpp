@@ -1,0 +1,70 @@
+#include "tests/support/gtk/click.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/container.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace test_gtk {
+namespace {
+
+struct EventFree {
+  void operator()(GdkEvent* e) const { gdk_event_free(e); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
+
+// The innermost visible child window of `window` at (x, y), as the X server would pick it.
+// GDK keeps children topmost first. (x, y) is turned into that window's coordinates.
+GdkWindow* window_at(GdkWindow* window, double& x, double& y) {
+  for (GList* l = gdk_window_peek_children(window); l != nullptr; l = l->next) {
+    auto* child = static_cast<GdkWindow*>(l->data);
+    if (!gdk_window_is_visible(child)) continue;
+    int cx = 0, cy = 0;
+    gdk_window_get_position(child, &cx, &cy);
+    const int w = gdk_window_get_width(child), h = gdk_window_get_height(child);
+    if (x < cx || y < cy || x >= cx + w || y >= cy + h) continue;
+    x -= cx;
+    y -= cy;
+    return window_at(child, x, y);
+  }
+  return window;
+}
+
+void send(GdkEventType type, GdkWindow* target, double x, double y, unsigned button,
+          unsigned state) {
+  EventPtr event(gdk_event_new(type));
+  auto& b = event->button;
+  b.window = GDK_WINDOW(g_object_ref(target));
+  b.send_event = TRUE;
+  b.time = GDK_CURRENT_TIME;
+  b.x = x;
+  b.y = y;
+  b.button = button;
+  b.state = state;
+  int rx = 0, ry = 0;
+  gdk_window_get_root_coords(target, static_cast<int>(x), static_cast<int>(y), &rx, &ry);
+  b.x_root = rx;
+  b.y_root = ry;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+  gdk_event_set_device(event.get(), gdk_seat_get_pointer(seat));
+  gtk_main_do_event(event.get());
+}
+
+}  // namespace
+
+void click(Gtk::Widget& widget, double x, double y, unsigned button) {
+  Gtk::Widget* top = widget.get_toplevel();
+  if (!widget.get_mapped() || top == nullptr || !top->get_realized())
+    throw std::logic_error("click: the widget is not on a mapped window");
+  int tx = 0, ty = 0;
+  if (!widget.translate_coordinates(*top, static_cast<int>(x), static_cast<int>(y), tx, ty))
+    throw std::logic_error("click: the widget is not inside its window");
+  double wx = tx + (x - static_cast<int>(x)), wy = ty + (y - static_cast<int>(y));
+  GdkWindow* target = window_at(top->get_window()->gobj(), wx, wy);
+  send(GDK_BUTTON_PRESS, target, wx, wy, button, 0);
+  const unsigned held = GDK_BUTTON1_MASK << (button - 1);
+  send(GDK_BUTTON_RELEASE, target, wx, wy, button, held);
+}
+
+}  // namespace test_gtk

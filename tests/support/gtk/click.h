@@ -1,0 +1,14 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+
+namespace test_gtk {
+
+// Clicks at (x, y), in pixels relative to `widget`'s allocation, as the pointer would: the
+// press and release go to the innermost window under that point (which may belong to another
+// widget drawn on top), are built as real button events of the pointer device and handed to
+// gtk_main_do_event, so sensitivity, propagation and event masks all apply. Synchronous.
+// Throws std::logic_error if the widget is not on a mapped window.
+void click(Gtk::Widget& widget, double x, double y, unsigned button = 1);
+
+}  // namespace test_gtk
