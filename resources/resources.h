@@ -1,0 +1,35 @@
+// The pictures and icons built into the program (a GResource bundle under /sorvanti).
+//
+// Paths are either full ("/sorvanti/pictures/Image1.jpg") or relative to the bundle
+// ("pictures/Image1.jpg", "icons/sorvanti.ico"). Every call registers the bundle first.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gdkmm/pixbuf.h>
+
+namespace resources {
+
+// A resource is missing or its bytes cannot be decoded.
+class ResourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Registers the bundle with GIO once; later calls do nothing. Needs no display.
+void ensure_registered();
+
+// Decodes a JPEG or GIF picture. An animated GIF gives its first frame as a still image.
+Glib::RefPtr<Gdk::Pixbuf> load_picture(const std::string& resource_path);
+
+// Decodes an icon file with our own reader: every image in file order, the AND mask turned
+// into alpha (masked pixels fully transparent, the others opaque).
+std::vector<Glib::RefPtr<Gdk::Pixbuf>> load_icon_images(const std::string& resource_path);
+
+// The raw bytes of a resource.
+std::vector<std::uint8_t> bytes(const std::string& resource_path);
+
+}  // namespace resources
