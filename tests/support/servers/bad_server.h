@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class ChildProcess;
+
+// What a misbehaving (or merely old-fashioned) stream server does at each address.
+enum class Behaviour {
+  NotFound,           // 404
+  HtmlPage,           // 200 text/html: a web page, not a stream
+  Garbage,            // 200 audio/mpeg, then random bytes
+  StallAfterHeaders,  // 200 audio/mpeg, then nothing (connection held open)
+  IcyStatusLine,      // "ICY 200 OK" status line, then a real MP3 stream (1 kHz tone)
+  BrowserCheck,       // an HTML page to User-Agents starting "Mozilla", the MP3 stream to others
+  DropMidStream,      // the MP3 stream for about 3 s, then the connection closes
+  GoodStream,         // a plain HTTP/1.0 200 MP3 stream, for comparison
+};
+
+// The small table-driven server behind those addresses (tests/support/servers/bad-server), on
+// a free loopback port. Every connection ends by itself within a few minutes at most.
+class BadServer {
+ public:
+  BadServer();
+  ~BadServer();
+  BadServer(const BadServer&) = delete;
+  BadServer& operator=(const BadServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(Behaviour behaviour) const;
+  // An address on a loopback port that was bound and then closed: nobody listens there.
+  std::string refused_url() const;
+
+  // The frequency of the tone in its MP3 streams.
+  static constexpr int tone_hz = 1000;
+
+ private:
+  int port_ = 0;
+  int refused_port_ = 0;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+const char* path_of(Behaviour behaviour);
+
+}  // namespace testsupport

@@ -1,0 +1,85 @@
+#include "station_server.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "child_process.h"
+#include "loopback_port.h"
+
+#ifndef SORVANTI_STATION_SERVER_SCRIPT
+#error "SORVANTI_STATION_SERVER_SCRIPT must name station_server/station-server"
+#endif
+
+namespace testsupport {
+namespace {
+
+constexpr auto ready_timeout = std::chrono::seconds(25);
+
+}  // namespace
+
+StationServer::StationServer(std::vector<Mount> mounts)
+    : mounts_(std::move(mounts)), port_(free_loopback_port()) {
+  start();
+}
+
+StationServer::~StationServer() {
+  stop();
+}
+
+std::string StationServer::url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+bool StationServer::running() const {
+  return process_ != nullptr;
+}
+
+void StationServer::start() {
+  if (process_) return;
+  // Quick stop: a stopped test server drops its listeners at once, as a crashed station does.
+  std::vector<std::string> argv{SORVANTI_STATION_SERVER_SCRIPT, "run", "--quick-stop", "--port",
+                                std::to_string(port_)};
+  for (const auto& m : mounts_) {
+    argv.insert(argv.end(), {"--mount", m.path, "--tone", std::to_string(m.tone_hz), "--format",
+                             m.format == StreamFormat::Ogg ? "ogg" : "mp3"});
+    if (!m.station_name.empty()) argv.insert(argv.end(), {"--name", m.station_name});
+  }
+  auto process = std::make_unique<ChildProcess>(argv);
+  for (;;) {
+    auto line = process->read_line(ready_timeout);
+    if (!line) throw std::runtime_error("StationServer: station-server did not become ready");
+    if (line->starts_with("ready ")) {
+      state_dir_ = line->substr(6);
+      break;
+    }
+  }
+  process_ = std::move(process);
+}
+
+void StationServer::stop() {
+  if (!process_) return;
+  process_->stop();
+  process_.reset();
+  state_dir_.clear();
+}
+
+void StationServer::set_title(std::string_view mount, std::string_view utf8_title) {
+  send_title(mount, utf8_title, false);
+}
+
+void StationServer::set_title_latin1(std::string_view mount, std::string_view utf8_title) {
+  send_title(mount, utf8_title, true);
+}
+
+void StationServer::send_title(std::string_view mount, std::string_view title, bool latin1) {
+  if (!process_) throw std::logic_error("StationServer: set_title while stopped");
+  std::vector<std::string> argv{SORVANTI_STATION_SERVER_SCRIPT, "title", "--dir", state_dir_};
+  if (latin1) argv.emplace_back("--latin1");
+  argv.emplace_back(mount);
+  argv.emplace_back(title);
+  if (run_program(argv) != 0)
+    throw std::runtime_error("StationServer: the server refused the title for " +
+                             std::string(mount));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class ChildProcess;
+
+enum class StreamFormat { Mp3, Ogg };
+
+// One stream of a test station server, fed live by a sine tone of its own.
+struct Mount {
+  std::string path;  // "/tone.mp3"; a trailing "/" is fine
+  int tone_hz = 440;
+  std::string station_name;                 // what listeners get as icy-name; UTF-8
+  StreamFormat format = StreamFormat::Mp3;  // MP3 is 128 kbps CBR
+};
+
+// A real Icecast on a free loopback port, through station_server/station-server.
+// start() in the constructor; the destructor stops everything it started.
+class StationServer {
+ public:
+  explicit StationServer(std::vector<Mount> mounts);
+  ~StationServer();
+  StationServer(const StationServer&) = delete;
+  StationServer& operator=(const StationServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:PORT" + path
+  std::string url(std::string_view path) const;
+
+  // Sets the now-playing title listeners get in band (ICY StreamTitle) as UTF-8 bytes. It reaches
+  // a listener a few seconds later (behind Icecast's burst). Throws if the server refuses.
+  void set_title(std::string_view mount, std::string_view utf8_title);
+  // The same title sent as Latin-1 bytes, as old stations do; the title must be Latin-1 text.
+  void set_title_latin1(std::string_view mount, std::string_view utf8_title);
+
+  // Stops the server at once (listeners see the connection drop); start() brings it back on the
+  // same port with the same mounts. start() returns once every mount is on the air.
+  void stop();
+  void start();
+  bool running() const;
+
+ private:
+  void send_title(std::string_view mount, std::string_view title, bool latin1);
+
+  std::vector<Mount> mounts_;
+  int port_;
+  std::string state_dir_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace testsupport
