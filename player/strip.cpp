@@ -1,0 +1,205 @@
+#include "player/strip.h"
+
+#include <cmath>
+
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+
+#include "player/strip_look.h"
+
+namespace player {
+namespace {
+
+constexpr int kStartVolume = 50;
+
+// A label that shows one line of whatever length within the width it is given: it asks for
+// almost no width, takes what is left over, and ends in "…" when the text does not fit.
+void make_one_line(Gtk::Label& label) {
+  label.set_xalign(0.0f);
+  label.set_ellipsize(Pango::ELLIPSIZE_END);
+  label.set_single_line_mode(true);
+  label.set_max_width_chars(1);
+  label.set_hexpand(true);
+}
+
+}  // namespace
+
+UiMode ui_mode_from_name(std::string_view name) {
+  return name == "none" || name == "invisible" ? UiMode::None : UiMode::Full;
+}
+
+Strip::Strip() : volume_(Gtk::Adjustment::create(kStartVolume, 0, 100, 1, 10, 0)) {
+  build();
+  refresh();
+  show_volume(kStartVolume, false);
+}
+
+void Strip::build() {
+  set_size_request(kWidth, kHeight);
+  set_name("player_strip");
+  row_.set_border_width(4);
+  add(row_);
+
+  play_pause_.set_name("play_pause");
+  stop_.set_name("stop");
+  set_button_face(stop_, "media-playback-stop-symbolic", "■", "Detener");
+  for (Gtk::Button* button : {&play_pause_, &stop_}) {
+    button->set_valign(Gtk::ALIGN_CENTER);
+    row_.pack_start(*button, Gtk::PACK_SHRINK);
+  }
+  play_pause_.signal_clicked().connect(sigc::mem_fun(*this, &Strip::on_play_pause_clicked));
+  stop_.signal_clicked().connect([this] { signal_command_.emit(Stop{}); });
+
+  display_.set_name("display");
+  style_strip_part(display_, "strip-display");
+  state_line_.set_name("state_line");
+  now_playing_.set_name("now_playing");
+  style_strip_part(state_line_, "strip-state-line");
+  style_strip_part(now_playing_, "strip-now-playing");
+  for (Gtk::Label* label : {&state_line_, &now_playing_}) {
+    make_one_line(*label);
+    display_.pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  }
+  display_.set_hexpand(true);
+  row_.pack_start(display_, Gtk::PACK_EXPAND_WIDGET);
+
+  mute_.set_name("mute");
+  mute_.set_valign(Gtk::ALIGN_CENTER);
+  row_.pack_start(mute_, Gtk::PACK_SHRINK);
+  mute_toggled_ = mute_.signal_toggled().connect(sigc::mem_fun(*this, &Strip::on_mute_toggled));
+
+  volume_.set_name("volume");
+  volume_.set_draw_value(false);
+  volume_.set_digits(0);
+  volume_.set_round_digits(0);
+  volume_.set_size_request(96, -1);
+  volume_.set_valign(Gtk::ALIGN_CENTER);
+  row_.pack_start(volume_, Gtk::PACK_SHRINK);
+  volume_changed_ =
+      volume_.signal_value_changed().connect(sigc::mem_fun(*this, &Strip::on_volume_changed));
+
+  menu_.attach_to_widget(*this);
+  menu_.signal_command().connect(sigc::mem_fun(*this, &Strip::on_menu_command));
+  signal_button_press_event().connect(sigc::mem_fun(*this, &Strip::on_strip_button_press));
+
+  row_.show_all();
+}
+
+void Strip::show_event(const PlayerEvent& event) {
+  if (const auto* volume = std::get_if<VolumeChanged>(&event)) {
+    show_volume(volume->volume, volume->muted);
+    return;
+  }
+  status_.apply(event);
+  // Each reconnection starts its own countdown, in step with its own delay.
+  if (std::holds_alternative<Reconnecting>(event)) countdown_.disconnect();
+  refresh();
+}
+
+void Strip::set_ui_mode(UiMode mode) {
+  const bool controls = mode == UiMode::Full;
+  for (Gtk::Widget* control :
+       std::initializer_list<Gtk::Widget*>{&play_pause_, &stop_, &mute_, &volume_}) {
+    // A host's show_all() must not bring hidden controls back.
+    control->set_no_show_all(true);
+    control->set_visible(controls);
+  }
+}
+
+void Strip::refresh() {
+  const auto now = StripStatus::Clock::now();
+  state_line_.set_text(status_.state_line(now));
+  now_playing_.set_text(status_.now_playing());
+  // The tooltip says at length what the display may have had to cut short.
+  display_.set_tooltip_text(status_.details(now));
+
+  if (status_.offers_pause()) {
+    set_button_face(play_pause_, "media-playback-pause-symbolic", "❚❚", "Pausa");
+    play_pause_.set_sensitive(status_.can_pause());
+  } else {
+    set_button_face(play_pause_, "media-playback-start-symbolic", "▶", "Reproducir");
+    play_pause_.set_sensitive(status_.can_play());
+  }
+  stop_.set_sensitive(status_.can_stop());
+  menu_.update(status_);
+
+  if (status_.counting_down(now) && !countdown_.connected())
+    countdown_ =
+        Glib::signal_timeout().connect(sigc::mem_fun(*this, &Strip::on_countdown_tick), 1000);
+  else if (!status_.counting_down(now))
+    countdown_.disconnect();
+}
+
+bool Strip::on_countdown_tick() {
+  const auto now = StripStatus::Clock::now();
+  state_line_.set_text(status_.state_line(now));
+  display_.set_tooltip_text(status_.details(now));
+  return status_.counting_down(now);
+}
+
+// Moves the controls to what the engine reports, without asking it for anything in return.
+void Strip::show_volume(int volume, bool muted) {
+  volume_level_ = volume;
+  volume_changed_.block();
+  volume_.set_value(volume);
+  volume_changed_.unblock();
+  mute_toggled_.block();
+  mute_.set_active(muted);
+  mute_toggled_.unblock();
+  menu_.show_muted(muted);
+  show_mute_face();
+}
+
+void Strip::show_mute_face() {
+  volume_.set_tooltip_text("Volumen: " + std::to_string(volume_level_) + " %");
+  if (mute_.get_active()) {
+    set_button_face(mute_, "audio-volume-muted-symbolic", "Mudo", "Activar el sonido");
+    return;
+  }
+  const char* icon = volume_level_ == 0   ? "audio-volume-muted-symbolic"
+                     : volume_level_ < 34 ? "audio-volume-low-symbolic"
+                     : volume_level_ < 67 ? "audio-volume-medium-symbolic"
+                                          : "audio-volume-high-symbolic";
+  set_button_face(mute_, icon, "Sonido", "Silenciar");
+}
+
+void Strip::on_play_pause_clicked() {
+  if (status_.offers_pause())
+    signal_command_.emit(Pause{});
+  else
+    signal_command_.emit(Play{});
+}
+
+void Strip::on_mute_toggled() {
+  const bool muted = mute_.get_active();
+  menu_.show_muted(muted);
+  show_mute_face();
+  signal_command_.emit(SetMuted{muted});
+}
+
+void Strip::on_volume_changed() {
+  const int volume = static_cast<int>(std::lround(volume_.get_value()));
+  // A drag moves the slider by fractions; the engine hears only whole steps.
+  if (volume == volume_level_) return;
+  volume_level_ = volume;
+  show_mute_face();
+  signal_command_.emit(SetVolume{volume});
+}
+
+void Strip::on_menu_command(const PlayerCommand& command) {
+  if (const auto* mute = std::get_if<SetMuted>(&command)) {
+    mute_toggled_.block();
+    mute_.set_active(mute->muted);
+    mute_toggled_.unblock();
+    show_mute_face();
+  }
+  signal_command_.emit(command);
+}
+
+bool Strip::on_strip_button_press(GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != 3 || !context_menu_enabled_) return false;
+  menu_.popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+  return true;
+}
+
+}  // namespace player

@@ -1,0 +1,65 @@
+#include "player/strip_look.h"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/image.h>
+#include <gtkmm/stylecontext.h>
+
+namespace player {
+namespace {
+
+// Dark green display, like the small LCD of a hi-fi tuner: readable at a glance and clearly
+// apart from the controls around it.
+constexpr const char* kCss = R"css(
+.strip-display {
+  background-color: #16231a;
+  border: 1px solid #0a110c;
+  border-radius: 3px;
+  padding: 3px 8px;
+}
+.strip-state-line {
+  color: #7fcf8c;
+  font-size: 9pt;
+}
+.strip-now-playing {
+  color: #d2f7d8;
+  font-size: 10.5pt;
+  font-weight: bold;
+}
+)css";
+
+Glib::RefPtr<Gtk::CssProvider> strip_css() {
+  // One provider for every strip: parsed once, shared by all the widgets that use it.
+  static const Glib::RefPtr<Gtk::CssProvider> provider = [] {
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data(kCss);
+    return css;
+  }();
+  return provider;
+}
+
+}  // namespace
+
+void style_strip_part(Gtk::Widget& widget, const char* css_class) {
+  auto context = widget.get_style_context();
+  context->add_provider(strip_css(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  context->add_class(css_class);
+}
+
+void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
+                     const Glib::ustring& tooltip) {
+  button.set_tooltip_text(tooltip);
+  if (!Gtk::IconTheme::get_default()->has_icon(icon)) {
+    button.set_label(fallback);
+    return;
+  }
+  auto* image = dynamic_cast<Gtk::Image*>(button.get_image());
+  if (image == nullptr) {
+    image = Gtk::make_managed<Gtk::Image>();
+    button.set_image(*image);
+    button.set_always_show_image(true);
+  }
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+}
+
+}  // namespace player

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <glibmm/ustring.h>
+#include <gtkmm/button.h>
+#include <gtkmm/widget.h>
+
+// How the strip looks: a small dark display with bright text, and buttons with the theme's
+// symbolic icons (or a short text where the theme lacks an icon).
+namespace player {
+
+// Gives a widget the strip's own look; `css_class` is one of "strip-display",
+// "strip-state-line", "strip-now-playing".
+void style_strip_part(Gtk::Widget& widget, const char* css_class);
+
+// Shows `icon` on the button, or `fallback` where the icon theme has no such icon; `tooltip`
+// says in words what the button does.
+void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
+                     const Glib::ustring& tooltip);
+
+}  // namespace player

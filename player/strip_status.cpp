@@ -1,0 +1,162 @@
+#include "player/strip_status.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace player {
+
+void StripStatus::apply(const PlayerEvent& event, Clock::time_point now) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, StateChanged>) {
+          change_state(e.state);
+        } else if constexpr (std::is_same_v<E, BufferingProgress>) {
+          buffering_percent_ = std::clamp(e.percent, 0, 100);
+        } else if constexpr (std::is_same_v<E, StationName>) {
+          station_ = e.name;
+        } else if constexpr (std::is_same_v<E, TitleChanged>) {
+          title_ = e.title;
+        } else if constexpr (std::is_same_v<E, Reconnecting>) {
+          change_state(PlaybackState::Reconnecting);
+          attempt_ = e.attempt;
+          retry_at_ = now + e.delay;
+        } else if constexpr (std::is_same_v<E, Failure>) {
+          change_state(PlaybackState::Failed);
+          reason_ = e.reason;
+          failure_detail_ = e.detail;
+        }
+        // VolumeChanged moves the controls, not the display.
+      },
+      event);
+}
+
+void StripStatus::change_state(PlaybackState next) {
+  if (next == state_) return;
+  const PlaybackState previous = state_;
+  state_ = next;
+  // A percentage belongs to one filling of the buffer; the next one starts from nothing.
+  if (next != PlaybackState::Buffering) buffering_percent_ = -1;
+  if (next != PlaybackState::Reconnecting) attempt_ = 0;
+  switch (next) {
+    case PlaybackState::Idle:
+      station_.clear();
+      title_.clear();
+      break;
+    case PlaybackState::Connecting:
+      // A reconnection goes back to the same station; any other start may be a new one,
+      // whose server will tell its own name.
+      if (previous != PlaybackState::Reconnecting) {
+        station_.clear();
+        title_.clear();
+      }
+      break;
+    case PlaybackState::Stopped:
+      title_.clear();  // nothing plays, so nothing is "now playing"
+      break;
+    case PlaybackState::Failed:
+      title_.clear();
+      // The Failure event that normally follows tells why; until then the reason is unknown.
+      reason_ = FailureReason::Other;
+      failure_detail_.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+std::string StripStatus::state_text(Clock::time_point now) const {
+  switch (state_) {
+    case PlaybackState::Idle:
+      return "Sin emisora";
+    case PlaybackState::Connecting:
+      return "Conectando…";
+    case PlaybackState::Buffering:
+      if (buffering_percent_ < 0) return "Cargando…";
+      return "Cargando… " + std::to_string(buffering_percent_) + " %";
+    case PlaybackState::Playing:
+      return "Reproduciendo";
+    case PlaybackState::Paused:
+      return "En pausa";
+    case PlaybackState::Stopped:
+      return "Detenido";
+    case PlaybackState::Reconnecting:
+      if (!counting_down(now)) return "Reconectando…";
+      return "Reconectando en " +
+             std::to_string(std::chrono::ceil<std::chrono::seconds>(retry_at_ - now).count()) +
+             " s… (intento " + std::to_string(attempt_) + ")";
+    case PlaybackState::Failed:
+      return std::string(failure_text(reason_));
+  }
+  return {};
+}
+
+std::string StripStatus::state_line(Clock::time_point now) const {
+  std::string line = state_text(now);
+  if (!station_.empty()) line += " · " + station_;
+  return line;
+}
+
+std::string StripStatus::details(Clock::time_point now) const {
+  std::string text = state_line(now);
+  if (!title_.empty()) text += "\n" + title_;
+  if (state_ == PlaybackState::Failed && !failure_detail_.empty()) text += "\n" + failure_detail_;
+  return text;
+}
+
+bool StripStatus::counting_down(Clock::time_point now) const {
+  return state_ == PlaybackState::Reconnecting && attempt_ > 0 && now < retry_at_;
+}
+
+bool StripStatus::can_play() const {
+  return state_ == PlaybackState::Paused || state_ == PlaybackState::Stopped ||
+         state_ == PlaybackState::Failed;
+}
+
+bool StripStatus::can_pause() const {
+  return state_ == PlaybackState::Playing || state_ == PlaybackState::Buffering;
+}
+
+bool StripStatus::can_stop() const {
+  switch (state_) {
+    case PlaybackState::Connecting:
+    case PlaybackState::Buffering:
+    case PlaybackState::Playing:
+    case PlaybackState::Paused:
+    case PlaybackState::Reconnecting:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool StripStatus::offers_pause() const {
+  return state_ == PlaybackState::Connecting || state_ == PlaybackState::Buffering ||
+         state_ == PlaybackState::Playing || state_ == PlaybackState::Reconnecting;
+}
+
+std::string_view failure_text(FailureReason reason) {
+  switch (reason) {
+    case FailureReason::NotFound:
+      return "No se encontró la emisora";
+    case FailureReason::ConnectionRefused:
+      return "Conexión rechazada";
+    case FailureReason::HostNotFound:
+      return "No se encontró el servidor";
+    case FailureReason::TimedOut:
+      return "El servidor no responde";
+    case FailureReason::NotAudio:
+      return "No es una emisión de audio";
+    case FailureReason::UnreadableStream:
+      return "La emisión no se puede leer";
+    case FailureReason::NoAudioOutput:
+      return "Sin salida de audio";
+    case FailureReason::MissingDecoder:
+      return "Formato de audio no compatible";
+    case FailureReason::Other:
+      break;
+  }
+  return "No se pudo reproducir la emisión";
+}
+
+}  // namespace player

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/strip_status.h"
+
+namespace player {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = StripStatus::Clock;
+
+TEST(StripStatus, ReconnectionCountsDownToTheRetry) {
+  StripStatus status;
+  const auto t0 = Clock::now();
+  status.apply(StationName{"Radio Uno"}, t0);
+  status.apply(StateChanged{PlaybackState::Playing}, t0);
+  status.apply(Reconnecting{2, 4000ms}, t0);
+
+  EXPECT_EQ(status.state_line(t0), "Reconectando en 4 s… (intento 2) · Radio Uno");
+  EXPECT_EQ(status.state_line(t0 + 1500ms), "Reconectando en 3 s… (intento 2) · Radio Uno");
+  EXPECT_EQ(status.state_line(t0 + 3999ms), "Reconectando en 1 s… (intento 2) · Radio Uno");
+  EXPECT_TRUE(status.counting_down(t0 + 3999ms));
+  // Due now: the engine is on it, there is nothing left to count.
+  EXPECT_EQ(status.state_line(t0 + 4s), "Reconectando… · Radio Uno");
+  EXPECT_FALSE(status.counting_down(t0 + 4s));
+
+  // The engine's own state notice does not restart or lose the countdown.
+  status.apply(StateChanged{PlaybackState::Reconnecting}, t0 + 1s);
+  EXPECT_EQ(status.state_line(t0 + 1s), "Reconectando en 3 s… (intento 2) · Radio Uno");
+
+  // Once playing again, a later plain "reconnecting" has no stale attempt or delay.
+  status.apply(StateChanged{PlaybackState::Playing}, t0 + 5s);
+  status.apply(StateChanged{PlaybackState::Reconnecting}, t0 + 6s);
+  EXPECT_EQ(status.state_line(t0 + 6s), "Reconectando… · Radio Uno");
+  EXPECT_FALSE(status.counting_down(t0 + 6s));
+}
+
+// What the listener may do in each state: play only with something to play again, pause
+// only while sound comes or is about to, stop whenever something runs.
+TEST(StripStatus, ActionsFollowTheState) {
+  struct Row {
+    PlaybackState state;
+    bool offers_pause, can_play, can_pause, can_stop;
+  };
+  const std::vector<Row> rows = {
+      {PlaybackState::Idle, false, false, false, false},
+      {PlaybackState::Connecting, true, false, false, true},
+      {PlaybackState::Buffering, true, false, true, true},
+      {PlaybackState::Playing, true, false, true, true},
+      {PlaybackState::Paused, false, true, false, true},
+      {PlaybackState::Stopped, false, true, false, false},
+      {PlaybackState::Reconnecting, true, false, false, true},
+      {PlaybackState::Failed, false, true, false, false},
+  };
+  for (const Row& row : rows) {
+    StripStatus status;
+    status.apply(StateChanged{PlaybackState::Connecting});
+    status.apply(StateChanged{row.state});
+    SCOPED_TRACE(status.state_line());
+    EXPECT_EQ(status.offers_pause(), row.offers_pause);
+    EXPECT_EQ(status.can_play(), row.can_play);
+    EXPECT_EQ(status.can_pause(), row.can_pause);
+    EXPECT_EQ(status.can_stop(), row.can_stop);
+  }
+}
+
+TEST(StripStatus, DetailsCarryTheWholeTitleAndTheFailureDetail) {
+  StripStatus status;
+  status.apply(StateChanged{PlaybackState::Connecting});
+  status.apply(StationName{"Radio Uno"});
+  status.apply(StateChanged{PlaybackState::Playing});
+  status.apply(TitleChanged{"Artista - Canción"});
+  EXPECT_EQ(status.details(), "Reproduciendo · Radio Uno\nArtista - Canción");
+
+  status.apply(Failure{FailureReason::NotFound, "Servidor: 404 Not Found"});
+  EXPECT_EQ(status.details(), "No se encontró la emisora · Radio Uno\nServidor: 404 Not Found");
+}
+
+}  // namespace
+}  // namespace player
