@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <gst/gst.h>
+
+#include "player/failure_reason_of.h"
+
+// The bus messages the engine acts on, read out of GStreamer's structures into plain values.
+namespace player::bus {
+
+struct Error {
+  ErrorReport report;
+};
+struct Buffering {
+  int percent;
+};
+struct PipelineState {
+  GstState state;  // the pipeline's own new state (children's changes are not reported)
+};
+struct Tags {
+  std::optional<std::string> station;  // "organization": what Icecast makes of icy-name
+  std::optional<std::string> title;    // ICY StreamTitle, or the stream's own title tag
+};
+struct HttpAnswer {
+  int status;                // 0 when no connection was made
+  std::string station_name;  // the icy-name header, if any
+};
+struct MissingPlugin {
+  std::string caps;  // the media type nobody can decode, "text/html"
+};
+struct EndOfStream {};
+
+using Note = std::variant<std::monostate, Error, Buffering, PipelineState, Tags, HttpAnswer,
+                          MissingPlugin, EndOfStream>;
+
+// Reads one message of `pipeline`'s bus. Text is already fit to show (see tag_text).
+Note read(GstMessage* message, GstElement* pipeline);
+
+}  // namespace player::bus

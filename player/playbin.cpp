@@ -1,0 +1,98 @@
+#include "player/playbin.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <gst/audio/streamvolume.h>
+
+namespace player {
+namespace {
+
+// playbin's GstPlayFlags: audio, software volume, network buffering; no video, no subtitles.
+constexpr guint kFlagAudio = 1u << 1;
+constexpr guint kFlagSoftVolume = 1u << 4;
+constexpr guint kFlagBuffering = 1u << 8;
+
+// How much sound to hold before playing, and to refill before playing again after a gap.
+// Measured on a local Icecast (128 kbps MP3): the server's burst on connect (~4 s) fills any
+// buffer up to that size at once, so the first sound comes 0.1-0.6 s after the start whatever
+// the size. With GStreamer's 2 s default, half the starts paused for about a second soon
+// after the start (the buffer drains faster than the estimate); below 1 s, the buffer flips
+// between empty and full and leaves holes; from 3 s on, no start paused.
+constexpr gint64 kBufferDuration = 3 * GST_SECOND;
+
+constexpr const char* kUserAgent = "Sorvanti/1.0";
+// Seconds without data before the source gives up on a server; long enough for a slow
+// station, short enough that a stalled one is retried soon.
+constexpr guint kNetworkTimeoutSeconds = 10;
+
+bool has_property(GstElement* element, const char* name) {
+  return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+}  // namespace
+
+Playbin::Playbin() {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  GstElement* made = gst_element_factory_make("playbin", nullptr);
+  if (!made) throw std::runtime_error("GStreamer's playbin is not installed");
+  playbin_.reset(GST_ELEMENT(gst_object_ref_sink(made)));
+  bus_.reset(gst_element_get_bus(playbin_.get()));
+  g_object_set(playbin_.get(), "flags", kFlagAudio | kFlagSoftVolume | kFlagBuffering,
+               "buffer-duration", kBufferDuration, nullptr);
+  g_signal_connect(playbin_.get(), "source-setup", G_CALLBACK(&Playbin::on_source_setup), this);
+}
+
+Playbin::~Playbin() {
+  stop();
+}
+
+void Playbin::on_source_setup(GstElement*, GstElement* source, gpointer) {
+  if (has_property(source, "user-agent")) {
+    // Old-style servers send a web page to anything that looks like a browser ("Mozilla...")
+    // and the stream to media players.
+    g_object_set(source, "user-agent", kUserAgent, nullptr);
+  }
+  if (has_property(source, "iradio-mode")) g_object_set(source, "iradio-mode", TRUE, nullptr);
+  if (has_property(source, "timeout"))
+    g_object_set(source, "timeout", kNetworkTimeoutSeconds, nullptr);
+  // The source's own retry asks for a byte range, which a live server cannot give; the engine
+  // restarts dropped streams itself.
+  if (has_property(source, "retries")) g_object_set(source, "retries", 0, nullptr);
+}
+
+void Playbin::drop_to(GstState state) {
+  // Messages of what is being dropped must not reach the engine as news of what comes next.
+  gst_bus_set_flushing(bus_.get(), TRUE);
+  gst_element_set_state(playbin_.get(), state);
+  gst_bus_set_flushing(bus_.get(), FALSE);
+}
+
+void Playbin::start(const std::string& uri) {
+  // READY keeps the sound device open, so a switch between stations is quick. A URI change
+  // only takes effect from READY.
+  drop_to(GST_STATE_READY);
+  g_object_set(playbin_.get(), "uri", uri.c_str(), nullptr);
+  gst_element_set_state(playbin_.get(), GST_STATE_PLAYING);
+}
+
+void Playbin::hold(bool held) {
+  gst_element_set_state(playbin_.get(), held ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+}
+
+void Playbin::stop() {
+  drop_to(GST_STATE_NULL);
+}
+
+void Playbin::set_volume(int percent) {
+  double cubic = std::clamp(percent, 0, 100) / 100.0;
+  double linear = gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_CUBIC,
+                                                   GST_STREAM_VOLUME_FORMAT_LINEAR, cubic);
+  g_object_set(playbin_.get(), "volume", linear, nullptr);
+}
+
+void Playbin::set_muted(bool muted) {
+  g_object_set(playbin_.get(), "mute", muted, nullptr);
+}
+
+}  // namespace player

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include <gst/gst.h>
+
+#include "player/gst_handles.h"
+
+namespace player {
+
+// The GStreamer pipeline that plays one address: a playbin set up for internet radio (sound
+// only, software volume, network buffering) whose HTTP source identifies as a media player
+// and asks for ICY titles. Goes to NULL when dropped, so sound stops at once.
+class Playbin {
+ public:
+  Playbin();  // throws std::runtime_error when GStreamer's playback plugins are missing
+  ~Playbin();
+  Playbin(const Playbin&) = delete;
+  Playbin& operator=(const Playbin&) = delete;
+
+  GstElement* element() const { return playbin_.get(); }
+  GstBus* bus() const { return bus_.get(); }
+
+  // Drops what is playing and any message it left on the bus, then starts `uri`.
+  void start(const std::string& uri);
+  // Holds or releases the sound while the network buffer refills.
+  void hold(bool held);
+  // Drops what is playing, the connection and the sound device, and the messages it left.
+  void stop();
+
+  void set_volume(int percent);  // 0..100, on a cubic scale as ears hear it
+  void set_muted(bool muted);
+
+ private:
+  void drop_to(GstState state);
+  static void on_source_setup(GstElement* playbin, GstElement* source, gpointer self);
+
+  GstElementPtr playbin_;
+  GstBusPtr bus_;
+};
+
+}  // namespace player

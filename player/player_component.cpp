@@ -1,0 +1,73 @@
+#include "player/player_component.h"
+
+#include <stdexcept>
+
+#include "forms/runtime_error.h"
+
+namespace player {
+
+PlayerComponent::PlayerComponent(const PlayerSettings& settings)
+    : settings_(settings), engine_([this](const PlayerEvent& event) { on_engine_event(event); }) {
+  // The stored state, as far as this player has the matching features. Error dialogs are
+  // never shown: the strip is where failures show.
+  strip_.set_ui_mode(ui_mode_from_name(settings_.ui_mode));
+  strip_.set_context_menu_enabled(settings_.enable_context_menu);
+  strip_.set_sensitive(settings_.enabled);
+  strip_.signal_command().connect(sigc::mem_fun(*this, &PlayerComponent::on_strip_command));
+  strip_.show_event(StateChanged{PlaybackState::Idle});
+  engine_.handle(SetVolume{settings_.volume});
+  engine_.handle(SetMuted{settings_.mute});
+  if (!settings_.url.empty()) put_url(settings_.url);
+}
+
+// The engine goes first and takes its pipeline down to NULL before returning: when the main
+// window closes, the sound stops at once.
+PlayerComponent::~PlayerComponent() = default;
+
+forms::Variant PlayerComponent::invoke(forms::DispId id, forms::CallKind kind,
+                                       std::span<const forms::Variant> args) {
+  if (id != kDispIdUrl) throw forms::RuntimeError::member_not_supported();
+  switch (kind) {
+    case forms::CallKind::PropertyGet:
+      if (!args.empty()) throw forms::RuntimeError::invalid_argument();
+      return forms::Variant(url_);
+    case forms::CallKind::PropertyPut:
+      if (args.size() != 1) throw forms::RuntimeError::invalid_argument();
+      put_url(args[0].to_string());
+      return {};
+    case forms::CallKind::Method:
+      break;
+  }
+  throw forms::RuntimeError::member_not_supported();
+}
+
+void PlayerComponent::put_url(const std::string& url) {
+  // The player's own copy: the caller's variable may change afterwards.
+  url_ = url;
+  if (settings_.auto_start)
+    engine_.open(url_);
+  else
+    engine_.load(url_);
+}
+
+void PlayerComponent::on_engine_event(const PlayerEvent& event) {
+  strip_.show_event(event);
+}
+
+void PlayerComponent::on_strip_command(const PlayerCommand& command) {
+  engine_.handle(command);
+}
+
+std::unique_ptr<forms::HostedComponent> make_player_component(
+    std::span<const std::uint8_t> stored_state) {
+  PlayerSettings settings = decode_state_record(stored_state);
+  try {
+    return std::make_unique<PlayerComponent>(settings);
+  } catch (const forms::RuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw forms::RuntimeError::component_failed(e.what());
+  }
+}
+
+}  // namespace player

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "forms/hosted_component.h"
+#include "player/engine.h"
+#include "player/state_record.h"
+#include "player/strip.h"
+
+namespace player {
+
+// The ProgID the main window's design names for its player.
+inline constexpr const char* kPlayerProgId = "WMPLibCtl.WindowsMediaPlayer";
+
+// The player's one member that handlers use: the address to play.
+inline constexpr forms::DispId kDispIdUrl = 1;
+
+// The media player hosted on the main window: the strip the listener sees, the engine that
+// plays, and the URL property between the window's handlers and them. Putting an address
+// plays it by itself (the stored state starts it automatically); putting it never fails,
+// whatever the address: the strip is where a failing station shows.
+class PlayerComponent : public forms::HostedComponent {
+ public:
+  explicit PlayerComponent(const PlayerSettings& settings);
+  ~PlayerComponent() override;
+
+  Gtk::Widget& widget() override { return strip_; }
+  forms::Variant invoke(forms::DispId id, forms::CallKind kind,
+                        std::span<const forms::Variant> args) override;
+
+  const Engine& engine() const { return engine_; }
+
+ private:
+  void put_url(const std::string& url);
+  void on_engine_event(const PlayerEvent& event);
+  void on_strip_command(const PlayerCommand& command);
+
+  PlayerSettings settings_;
+  Strip strip_;
+  Engine engine_;  // after strip_: gone first, so it never tells a strip that is gone
+  std::string url_;
+};
+
+// Creates the player from the bytes its window design stores for it; a malformed record, or a
+// machine without GStreamer's playback plugins, raises forms::RuntimeError.
+std::unique_ptr<forms::HostedComponent> make_player_component(
+    std::span<const std::uint8_t> stored_state);
+
+}  // namespace player

@@ -1,0 +1,284 @@
+#include "player/state_record.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "forms/runtime_error.h"
+
+namespace player {
+namespace {
+
+// OLE Automation variant type codes, as the record stores them before each value.
+enum TypeCode : std::uint16_t { kInt32 = 3, kDouble = 5, kString = 8, kBool = 11 };
+
+// A string longer than this is not something a player's design would ever hold; refusing it
+// keeps a garbled count from asking for gigabytes.
+constexpr std::uint32_t kMaxStringBytes = 64 * 1024;
+
+std::string hex(std::uint64_t value, int digits = 2) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string dec(std::uint64_t value) {
+  return std::to_string(value);
+}
+
+forms::RuntimeError malformed(std::size_t offset, const std::string& es, const std::string& en) {
+  // Same number as any failure of the component: the forms runtime shows the description.
+  return forms::RuntimeError(
+      -2147467259, "Registro de estado del reproductor no válido en " + hex(offset) + ": " + es,
+      "Invalid player state record at " + hex(offset) + ": " + en);
+}
+
+class Writer {
+ public:
+  void u16(std::uint16_t v) { put(v, 2); }
+  void u32(std::uint32_t v) { put(v, 4); }
+  void i32(std::int32_t v) { typed(kInt32), u32(static_cast<std::uint32_t>(v)); }
+  void dbl(double v) { typed(kDouble), put(std::bit_cast<std::uint64_t>(v), 8); }
+  void boolean(bool v) { typed(kBool), u16(v ? 0xFFFF : 0); }
+  void str(const std::string& utf8);
+  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  void typed(TypeCode code) { u16(code); }
+  void put(std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i)
+      bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+std::u16string utf8_to_utf16(const std::string& s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp;
+    int extra;
+    if (c < 0x80)
+      cp = c, extra = 0;
+    else if ((c & 0xE0) == 0xC0)
+      cp = c & 0x1F, extra = 1;
+    else if ((c & 0xF0) == 0xE0)
+      cp = c & 0x0F, extra = 2;
+    else
+      cp = c & 0x07, extra = 3;
+    ++i;
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
+      cp = (cp << 6) | (s[i] & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+void Writer::str(const std::string& utf8) {
+  typed(kString);
+  auto units = utf8_to_utf16(utf8);
+  u32(static_cast<std::uint32_t>(units.size() * 2 + 2));
+  for (char16_t u : units)
+    u16(u);
+  u16(0);
+}
+
+// Reads the record front to back; every read checks the bytes left first.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::uint32_t u32(const char* what) { return static_cast<std::uint32_t>(take(4, what)); }
+  std::int32_t i32(const char* what) {
+    expect(kInt32, what);
+    return static_cast<std::int32_t>(take(4, what));
+  }
+  double dbl(const char* what) {
+    expect(kDouble, what);
+    return std::bit_cast<double>(take(8, what));
+  }
+  bool boolean(const char* what);
+  std::string str(const char* what);
+  void end() const;
+
+ private:
+  std::uint64_t take(std::size_t n, const char* what);
+  void expect(TypeCode code, const char* what);
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+std::uint64_t Reader::take(std::size_t n, const char* what) {
+  if (bytes_.size() - pos_ < n)
+    throw malformed(pos_, std::string("el registro termina antes de ") + std::string(what),
+                    std::string("the record ends before ") + std::string(what));
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    v |= std::uint64_t{bytes_[pos_ + i]} << (8 * i);
+  pos_ += n;
+  return v;
+}
+
+void Reader::expect(TypeCode code, const char* what) {
+  std::size_t at = pos_;
+  auto found = take(2, what);
+  if (found != code)
+    throw malformed(
+        at, std::string(what) + " tiene el tipo " + dec(found) + ", se esperaba " + dec(+code),
+        std::string(what) + " has type " + dec(found) + ", expected " + dec(+code));
+}
+
+bool Reader::boolean(const char* what) {
+  expect(kBool, what);
+  std::size_t at = pos_;
+  auto v = take(2, what);
+  if (v != 0 && v != 0xFFFF)
+    throw malformed(at, std::string(what) + " no es un booleano (0x" + hex(v, 4) + ")",
+                    std::string(what) + " is not a Boolean (0x" + hex(v, 4) + ")");
+  return v == 0xFFFF;
+}
+
+std::string Reader::str(const char* what) {
+  expect(kString, what);
+  std::size_t at = pos_;
+  auto count = take(4, what);
+  if (count < 2 || count % 2 != 0 || count > kMaxStringBytes)
+    throw malformed(
+        at, std::string("longitud de ") + std::string(what) + " no válida (" + dec(count) + ")",
+        std::string("invalid length of ") + std::string(what) + " (" + dec(count) + ")");
+  if (bytes_.size() - pos_ < count)
+    throw malformed(at, std::string(what) + " pasa del final del registro",
+                    std::string(what) + " runs past the end of the record");
+  std::size_t units = count / 2 - 1;
+  std::string out;
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t u = static_cast<std::uint32_t>(take(2, what));
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+      auto low = static_cast<std::uint32_t>(take(2, what));
+      if (low < 0xDC00 || low >= 0xE000)
+        throw malformed(pos_ - 2, std::string("UTF-16 no válido en ") + std::string(what),
+                        std::string("invalid UTF-16 in ") + std::string(what));
+      ++i;
+      u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+    } else if (u >= 0xD800 && u < 0xE000) {
+      throw malformed(pos_ - 2, std::string("UTF-16 no válido en ") + std::string(what),
+                      std::string("invalid UTF-16 in ") + std::string(what));
+    } else if (u == 0) {
+      throw malformed(pos_ - 2, std::string(what) + " contiene un carácter nulo",
+                      std::string(what) + " contains a null character");
+    }
+    append_utf8(out, u);
+  }
+  if (take(2, what) != 0)
+    throw malformed(pos_ - 2, std::string(what) + " no termina en cero",
+                    std::string(what) + " is not terminated");
+  return out;
+}
+
+void Reader::end() const {
+  if (pos_ != bytes_.size())
+    throw malformed(pos_, std::string("sobran ") + dec(bytes_.size() - pos_) + " bytes",
+                    dec(bytes_.size() - pos_) + " bytes too many");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_state_record(const PlayerSettings& s) {
+  Writer w;
+  w.u32(kStateRecordVersion);
+  w.str(s.url);
+  w.dbl(s.rate);
+  w.i32(s.balance);
+  w.dbl(s.current_position);
+  w.str(s.default_frame);
+  w.i32(s.play_count);
+  w.boolean(s.auto_start);
+  w.i32(s.current_marker);
+  w.boolean(s.invoke_urls);
+  w.str(s.base_url);
+  w.i32(s.volume);
+  w.boolean(s.mute);
+  w.str(s.ui_mode);
+  w.boolean(s.stretch_to_fit);
+  w.boolean(s.windowless_video);
+  w.boolean(s.enabled);
+  w.boolean(s.enable_context_menu);
+  w.boolean(s.full_screen);
+  w.str(s.sami_style);
+  w.str(s.sami_lang);
+  w.str(s.sami_filename);
+  w.str(s.captioning_id);
+  w.boolean(s.enable_error_dialogs);
+  w.u32(s.extent_width);
+  w.u32(s.extent_height);
+  return w.take();
+}
+
+std::vector<std::uint8_t> default_state_record() {
+  return encode_state_record(PlayerSettings{});
+}
+
+PlayerSettings decode_state_record(std::span<const std::uint8_t> record) {
+  Reader r(record);
+  auto version = r.u32("version");
+  if (version != kStateRecordVersion)
+    throw malformed(
+        0, std::string("versión ") + dec(version) + ", se esperaba " + dec(kStateRecordVersion),
+        std::string("version ") + dec(version) + ", expected " + dec(kStateRecordVersion));
+  PlayerSettings s;
+  s.url = r.str("URL");
+  s.rate = r.dbl("rate");
+  s.balance = r.i32("balance");
+  s.current_position = r.dbl("currentPosition");
+  s.default_frame = r.str("defaultFrame");
+  s.play_count = r.i32("playCount");
+  s.auto_start = r.boolean("autoStart");
+  s.current_marker = r.i32("currentMarker");
+  s.invoke_urls = r.boolean("invokeURLs");
+  s.base_url = r.str("baseURL");
+  s.volume = r.i32("volume");
+  s.mute = r.boolean("mute");
+  s.ui_mode = r.str("uiMode");
+  s.stretch_to_fit = r.boolean("stretchToFit");
+  s.windowless_video = r.boolean("windowlessVideo");
+  s.enabled = r.boolean("enabled");
+  s.enable_context_menu = r.boolean("enableContextMenu");
+  s.full_screen = r.boolean("fullScreen");
+  s.sami_style = r.str("SAMIStyle");
+  s.sami_lang = r.str("SAMILang");
+  s.sami_filename = r.str("SAMIFilename");
+  s.captioning_id = r.str("captioningID");
+  s.enable_error_dialogs = r.boolean("enableErrorDialogs");
+  s.extent_width = r.u32("extent");
+  s.extent_height = r.u32("extent");
+  r.end();
+  return s;
+}
+
+}  // namespace player

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The player's stored state: the record that the main window's design keeps for the player and
+// hands to it when it is created. Little-endian: a 32-bit format version, then 23 properties,
+// each a 16-bit variant type code and its value, then the extent (width, height in HIMETRIC,
+// no type code).
+namespace player {
+
+struct PlayerSettings {
+  std::string url;
+  double rate = 1.0;
+  std::int32_t balance = 0;
+  double current_position = 0.0;
+  std::string default_frame;
+  std::int32_t play_count = 1;
+  bool auto_start = true;
+  std::int32_t current_marker = 0;
+  bool invoke_urls = true;
+  std::string base_url;
+  std::int32_t volume = 50;
+  bool mute = false;
+  std::string ui_mode = "full";
+  bool stretch_to_fit = false;
+  bool windowless_video = false;
+  bool enabled = true;
+  bool enable_context_menu = true;
+  bool full_screen = false;
+  std::string sami_style;
+  std::string sami_lang;
+  std::string sami_filename;
+  std::string captioning_id;
+  bool enable_error_dialogs = false;
+  std::uint32_t extent_width = 12938;  // HIMETRIC
+  std::uint32_t extent_height = 1720;  // HIMETRIC
+
+  friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
+};
+
+inline constexpr std::uint32_t kStateRecordVersion = 768;
+inline constexpr std::size_t kStateRecordSize = 164;
+
+// The record of a player as the main window's design stores it: no address, volume 50, not
+// muted, starts by itself, full controls, error dialogs off, 489 x 65 px.
+std::vector<std::uint8_t> default_state_record();
+
+// Writes any settings in the record's format (the default record is this of PlayerSettings{}).
+std::vector<std::uint8_t> encode_state_record(const PlayerSettings& settings);
+
+// Reads a record. A short, long or garbled record (wrong version, a wrong type code, a string
+// count that is odd or runs past the end, a Boolean other than 0 or 0xFFFF, bad UTF-16)
+// raises forms::RuntimeError with a description of what is wrong and where; it never reads
+// outside the bytes given.
+PlayerSettings decode_state_record(std::span<const std::uint8_t> record);
+
+}  // namespace player

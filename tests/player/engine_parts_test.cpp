@@ -1,0 +1,111 @@
+// The engine's pure parts: how GStreamer's reports become a reason, how station text is
+// decoded, how long to wait before a retry.
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "player/failure_reason_of.h"
+#include "player/reconnect_backoff.h"
+#include "player/tag_text.h"
+
+namespace {
+
+using player::AttemptClues;
+using player::ErrorDomain;
+using player::ErrorOrigin;
+using player::ErrorReport;
+using player::FailureReason;
+
+struct ReasonCase {
+  const char* what;
+  ErrorReport error;
+  AttemptClues clues;
+  FailureReason expected;
+};
+
+// The reports as GStreamer 1.22 gives them for each kind of bad server (first error only).
+TEST(FailureReasonOf, ReadsWhatGStreamerReports) {
+  const ErrorReport flow_error{ErrorDomain::Stream, GST_STREAM_ERROR_FAILED,
+                               ErrorOrigin::NetworkSource, "Internal data stream error.", ""};
+  const ReasonCase cases[] = {
+      {"404",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_NOT_FOUND, ErrorOrigin::NetworkSource,
+        "File Not Found", ""},
+       {404, ""},
+       FailureReason::NotFound},
+      {"refused port", flow_error, {0, ""}, FailureReason::ConnectionRefused},
+      {"stall after headers", flow_error, {200, ""}, FailureReason::TimedOut},
+      {"web page",
+       {ErrorDomain::Core, GST_CORE_ERROR_MISSING_PLUGIN, ErrorOrigin::Elsewhere,
+        "Your GStreamer installation is missing a plug-in.", ""},
+       {200, "text/html"},
+       FailureReason::NotAudio},
+      {"audio without decoder",
+       {ErrorDomain::Core, GST_CORE_ERROR_MISSING_PLUGIN, ErrorOrigin::Elsewhere, "", ""},
+       {200, "audio/x-unknown"},
+       FailureReason::MissingDecoder},
+      {"random bytes",
+       {ErrorDomain::Stream, GST_STREAM_ERROR_TYPE_NOT_FOUND, ErrorOrigin::Elsewhere,
+        "Could not determine type of stream.", ""},
+       {200, ""},
+       FailureReason::UnreadableStream},
+      {"bad frames",
+       {ErrorDomain::Stream, GST_STREAM_ERROR_DECODE, ErrorOrigin::Elsewhere, "", ""},
+       {200, ""},
+       FailureReason::UnreadableStream},
+      {"no sound server",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_WRITE, ErrorOrigin::AudioSink,
+        "Failed to connect: Connection refused", ""},
+       {200, ""},
+       FailureReason::NoAudioOutput},
+      {"unknown host",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "Could not resolve server name.", ""},
+       {0, ""},
+       FailureReason::HostNotFound},
+      {"server error",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "Internal Server Error", ""},
+       {503, ""},
+       FailureReason::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(player::failure_reason_of(c.error, c.clues), c.expected) << c.what;
+  }
+}
+
+TEST(TagText, DecodesWhateverTheStationSent) {
+  struct Case {
+    std::string raw;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Canci\xC3\xB3n del ni\xC3\xB1o", "Canción del niño"},  // UTF-8 as is
+      {"Canci\xF3n del ni\xF1o", "Canción del niño"},          // Latin-1 bytes
+      {"\x93Hola\x94 \x96 5 \x80", "“Hola” – 5 €"},            // Windows-1252 bytes
+      {"\xC2\x93Hola\xC2\x94 \xC2\x80", "“Hola” €"},           // ...turned into C1 by GStreamer
+      {"  Radio Uno \r\n", "Radio Uno"},                       // blanks around
+      {"A\x01"
+       "B",
+       "AB"},  // control characters
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(player::tag_text(c.raw), c.shown) << c.raw;
+}
+
+TEST(ReconnectBackoff, DoublesFromOneSecondToTenAndStartsOver) {
+  using std::chrono::milliseconds;
+  player::ReconnectBackoff backoff;
+  for (int expected : {1000, 2000, 4000, 8000, 10000, 10000}) {
+    auto next = backoff.next();
+    EXPECT_EQ(next.delay, milliseconds(expected)) << next.attempt;
+  }
+  EXPECT_EQ(backoff.attempts(), 6);
+  backoff.reset();
+  EXPECT_EQ(backoff.next().attempt, 1);
+}
+
+}  // namespace
