@@ -1,6 +1,7 @@
 #include "player/strip.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
@@ -60,6 +61,7 @@ void Strip::build() {
     make_one_line(*label);
     display_.pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   }
+  now_playing_.set_no_show_all(true);  // shown only when there is a title
   display_.set_hexpand(true);
   row_.pack_start(display_, Gtk::PACK_EXPAND_WIDGET);
 
@@ -110,6 +112,14 @@ void Strip::refresh() {
   const auto now = StripStatus::Clock::now();
   state_line_.set_text(status_.state_line(now));
   now_playing_.set_text(status_.now_playing());
+  // With nothing playing, the state alone fills the display, centred, rather than sitting
+  // above an empty line; a failure stands out in its own colour.
+  now_playing_.set_visible(!status_.now_playing().empty());
+  auto state_style = state_line_.get_style_context();
+  if (status_.state() == PlaybackState::Failed)
+    state_style->add_class("strip-failed");
+  else
+    state_style->remove_class("strip-failed");
   // The tooltip says at length what the display may have had to cut short.
   display_.set_tooltip_text(status_.details(now));
 

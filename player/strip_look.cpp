@@ -21,6 +21,9 @@ constexpr const char* kCss = R"css(
   color: #7fcf8c;
   font-size: 9pt;
 }
+.strip-state-line.strip-failed {
+  color: #f2b45a;
+}
 .strip-now-playing {
   color: #d2f7d8;
   font-size: 10.5pt;

@@ -9,7 +9,8 @@
 namespace player {
 
 // Gives a widget the strip's own look; `css_class` is one of "strip-display",
-// "strip-state-line", "strip-now-playing".
+// "strip-state-line", "strip-now-playing" (the state line also takes "strip-failed" while a
+// failure shows).
 void style_strip_part(Gtk::Widget& widget, const char* css_class);
 
 // Shows `icon` on the button, or `fallback` where the icon theme has no such icon; `tooltip`
