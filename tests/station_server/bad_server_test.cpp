@@ -1,0 +1,78 @@
+#include "bad_server.h"
+
+#include <gtest/gtest.h>
+
+#include "gst_listener.h"
+#include "http_probe.h"
+#include "sink_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::BadServer;
+using testsupport::Behaviour;
+
+constexpr const char* media_player = "NSPlayer/12.0";
+constexpr const char* browser = "Mozilla/5.0 (X11; Linux x86_64)";
+
+bool starts_like_mp3(const std::string& body) {
+  return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF &&
+         (static_cast<unsigned char>(body[1]) & 0xE0) == 0xE0;
+}
+
+TEST(BadServer, EachPathBehavesAsItsNameSays) {
+  BadServer server;
+  struct Case {
+    Behaviour behaviour;
+    const char* user_agent;
+    const char* status;
+    const char* content_type;
+    size_t min_body;
+    bool mp3;
+  };
+  const Case cases[] = {
+      {Behaviour::NotFound, media_player, "HTTP/1.0 404 Not Found", "text/html", 1, false},
+      {Behaviour::HtmlPage, media_player, "HTTP/1.0 200 OK", "text/html; charset=utf-8", 1, false},
+      {Behaviour::Garbage, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, false},
+      {Behaviour::StallAfterHeaders, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 0, false},
+      {Behaviour::IcyStatusLine, media_player, "ICY 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::BrowserCheck, browser, "HTTP/1.0 200 OK", "text/html; charset=utf-8", 1, false},
+      {Behaviour::BrowserCheck, media_player, "ICY 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::DropMidStream, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::GoodStream, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(testsupport::path_of(c.behaviour)) + " as " + c.user_agent;
+    auto r = testsupport::probe(
+        {.url = server.url(c.behaviour), .user_agent = c.user_agent, .timeout = 1500ms});
+    EXPECT_EQ(r.status_line, c.status) << what;
+    EXPECT_EQ(r.headers["content-type"], c.content_type) << what;
+    EXPECT_GE(r.body.size(), c.min_body) << what;
+    if (c.mp3) {
+      EXPECT_TRUE(starts_like_mp3(r.body)) << what;
+    }
+  }
+
+  auto stalled =
+      testsupport::probe({.url = server.url(Behaviour::StallAfterHeaders), .timeout = 1500ms});
+  EXPECT_TRUE(stalled.body.empty());
+  EXPECT_FALSE(stalled.closed_by_server);
+
+  // The drop comes after about three seconds of stream: the burst plus three seconds paced.
+  auto dropped = testsupport::probe(
+      {.url = server.url(Behaviour::DropMidStream), .max_body = 1'000'000, .timeout = 15s});
+  EXPECT_TRUE(dropped.closed_by_server);
+  EXPECT_GE(dropped.body.size(), 32000u + 2 * 16000u);
+  EXPECT_LE(dropped.body.size(), 32000u + 5 * 16000u);
+
+  EXPECT_FALSE(testsupport::probe({.url = server.refused_url()}).connected);
+}
+
+TEST(BadServer, ItsIcyStreamIsRealMp3OfItsTone) {
+  BadServer server;
+  testsupport::SinkRecorder recorder;
+  auto listener = testsupport::listen_with_gst(server.url(Behaviour::IcyStatusLine));
+  EXPECT_TRUE(recorder.wait_for_tone(BadServer::tone_hz, 10s));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "http_probe.h"
+
+#ifndef SORVANTI_CATALOGUE_SERVER_SCRIPT
+#error "SORVANTI_CATALOGUE_SERVER_SCRIPT must name station_server/catalogue-server"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every stream address of the catalogue, as the station panel hands them to the player.
+const char* const catalogue[] = {
+    "http://localhost:8600/",
+    "http://localhost/mocovi/",
+    "http://localhost/La100.mp3",
+    "http://localhost/audio959-rockandpop",
+    "http://localhost/popradio",
+    "http://localhost/mega",
+    "http://localhost/aspen",
+    "http://localhost/radio10",
+    "http://localhost/cadena3/cadena3",
+    "http://localhost/vale",
+    "http://localhost:8080/RadioLatina",
+};
+
+std::vector<pid_t> pids_in_state(const std::string& state_file) {
+  std::ifstream in(state_file);
+  std::vector<pid_t> pids;
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    if (key != "icecast_pid" && key != "source_pids") continue;
+    std::istringstream values(line.substr(eq + 1));
+    for (pid_t p; values >> p;)
+      pids.push_back(p);
+  }
+  return pids;
+}
+
+// Gone, or a zombie that only waits for its reaper.
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content;
+  if (!std::getline(stat, content)) return true;
+  const auto paren = content.rfind(')');
+  return paren != std::string::npos && content.size() > paren + 2 && content[paren + 2] == 'Z';
+}
+
+TEST(CatalogueServer, ServesEveryCatalogueAddressThenStopsLeavingNothingBehind) {
+  // A state folder of our own, so that a catalogue server someone runs by hand is not touched.
+  char dir_template[] = "/tmp/sorvanti-catalogue-test.XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string state_dir = dir_template;
+  setenv("SORVANTI_CATALOGUE_STATE", state_dir.c_str(), 1);
+
+  // The first start on a machine makes the demo programmes; later ones take about a second.
+  ASSERT_EQ(testsupport::run_program({SORVANTI_CATALOGUE_SERVER_SCRIPT, "start"}, 120s), 0)
+      << "is something else using port 80, 8600 or 8080?";
+  const auto pids = pids_in_state(state_dir + "/state");
+  EXPECT_EQ(pids.size(), 1u + std::size(catalogue));
+
+  for (const char* address : catalogue) {
+    auto r = testsupport::probe({.url = address, .user_agent = "NSPlayer/12.0", .timeout = 3s});
+    EXPECT_EQ(r.status_line, "HTTP/1.0 200 OK") << address;
+    EXPECT_EQ(r.headers["content-type"], "audio/mpeg") << address;
+    EXPECT_EQ(r.body.size(), 16000u) << address;
+  }
+  // "/" is the banner's stream on port 8600 only.
+  EXPECT_TRUE(testsupport::probe({.url = "http://localhost/"})
+                  .headers["content-type"]
+                  .starts_with("text/html"));
+
+  EXPECT_EQ(testsupport::run_program({SORVANTI_CATALOGUE_SERVER_SCRIPT, "stop"}, 20s), 0);
+  for (pid_t pid : pids)
+    EXPECT_TRUE(process_gone(pid)) << "process " << pid << " outlived stop";
+  EXPECT_FALSE(testsupport::probe({.url = "http://localhost/mega"}).connected);
+  std::system(("rm -rf '" + state_dir + "'").c_str());
+}
+
+}  // namespace
