@@ -1,5 +1,6 @@
 #include "player/strip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -149,9 +150,9 @@ bool Strip::on_countdown_tick() {
 
 // Moves the controls to what the engine reports, without asking it for anything in return.
 void Strip::show_volume(int volume, bool muted) {
-  volume_level_ = volume;
+  volume_level_ = std::clamp(volume, 0, 100);
   volume_changed_.block();
-  volume_.set_value(volume);
+  volume_.set_value(volume_level_);
   volume_changed_.unblock();
   mute_toggled_.block();
   mute_.set_active(muted);
