@@ -1,0 +1,42 @@
+#include "forms/application.h"
+
+#include <gtkmm/application.h>
+
+#include <stdexcept>
+
+#include "forms/form.h"
+
+namespace forms {
+
+Application::Application(ProjectSettings settings) : settings_(std::move(settings)) {
+  runtime_.set_title(settings_.title);
+  runtime_.set_spanish(settings_.locales.empty() || settings_.locales.front().starts_with("es"));
+}
+
+int Application::run() {
+  auto app = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
+  sigc::connection loaded = runtime_.signal_loaded().connect([&](Form& form) {
+    // Added before it is shown, so the application never runs out of windows in between.
+    // Gtk::Application lets go of a window as it hides, which is its unload: with none left,
+    // run() returns.
+    app->add_window(*form.window());
+  });
+  runtime_.set_end_handler([&](int) { app->quit(); });
+
+  app->signal_activate().connect([&] {
+    const FormEntry* startup = nullptr;
+    for (const FormEntry& entry : settings_.forms)
+      if (entry.name == settings_.startup_form) startup = &entry;
+    if (startup == nullptr)
+      throw std::logic_error("no window design named " + settings_.startup_form);
+    runtime_.raise([&] { startup->default_instance(runtime_).show(); });
+  });
+
+  app->run();
+  loaded.disconnect();
+  runtime_.set_end_handler({});
+  runtime_.dispose_now();
+  return runtime_.exit_status();
+}
+
+}  // namespace forms

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "forms/runtime_error.h"
+
+namespace forms {
+
+// Shows the user an error that ends the application. The real one is a modal message box;
+// tests put a recording one in its place.
+class ErrorPresenter {
+ public:
+  virtual ~ErrorPresenter() = default;
+  // Returns once the user has read it.
+  virtual void present(const std::string& title, const RuntimeError& error) = 0;
+};
+
+}  // namespace forms

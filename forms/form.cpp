@@ -1,0 +1,245 @@
+#include "forms/form.h"
+
+#include <glibmm/main.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "forms/form_surface.h"
+#include "forms/image_list_control.h"
+#include "forms/runtime_error.h"
+#include "forms/twips.h"
+
+namespace forms {
+
+// Everything that exists only while the window is loaded.
+struct Form::Loaded : Disposable {
+  explicit Loaded(const Color& back_color) : surface(back_color) {}
+  ~Loaded() override {
+    for (auto& c : connections)
+      c.disconnect();
+    // Elements go before the surface and the window that hold them, last drawn first.
+    while (!controls.empty())
+      controls.pop_back();
+  }
+
+  Gtk::Window window;
+  FormSurface surface;
+  std::vector<std::unique_ptr<Control>> controls;  // design order
+  std::map<std::string, Control*> by_name;
+  std::vector<sigc::connection> connections;
+  sigc::connection pending_resize;
+  bool shown_once = false;
+  int reported_width = 0, reported_height = 0;
+};
+
+Form::Form(Runtime& runtime, const FormDesign& design)
+    : runtime_(runtime), design_(design), caption_(design.caption) {}
+
+Form::~Form() {
+  unload();
+}
+
+Gtk::Window* Form::window() {
+  return loaded_ ? &loaded_->window : nullptr;
+}
+
+void Form::show() {
+  if (!loaded_) {
+    load();
+    if (!loaded_) return;  // Load ended the application
+  }
+  Loaded& l = *loaded_;
+  if (l.window.get_visible()) {
+    l.window.present();
+    return;
+  }
+  l.window.show();
+  if (!l.shown_once) {
+    l.shown_once = true;
+    l.window.get_size(l.reported_width, l.reported_height);
+    runtime_.raise([this] { on_resize(); });
+  }
+}
+
+void Form::load() {
+  loaded_ = std::make_unique<Loaded>(design_.back_color);
+  caption_ = design_.caption;
+  build(*loaded_);
+  runtime_.form_loaded(*this);
+  runtime_.raise([this] { on_load(); });
+}
+
+void Form::build(Loaded& l) {
+  Gtk::Window& w = l.window;
+  w.set_title(caption_);
+  w.set_default_size(to_pixels(design_.client_width), to_pixels(design_.client_height));
+  if (design_.start_up_position == StartUpPosition::CenterScreen)
+    w.set_position(Gtk::WIN_POS_CENTER);
+  w.set_resizable(design_.border == BorderStyle::Sizable);
+  w.set_decorated(design_.border != BorderStyle::None);
+  if (auto icons = runtime_.load_icon_images(design_.icon); !icons.empty()) w.set_icon_list(icons);
+  w.add(l.surface);
+  l.surface.show();
+
+  for (const ElementDesign& element : design_.elements) {
+    std::unique_ptr<Control> control;
+    Gtk::Widget* widget = nullptr;
+    int x = 0, y = 0;
+    if (const auto* p = std::get_if<PictureDesign>(&element)) {
+      std::function<void()> on_click;
+      if (auto h = click_handlers_.find(p->name); h != click_handlers_.end())
+        on_click = [this, handler = h->second] { runtime_.raise(handler); };
+      auto c = std::make_unique<PictureControl>(*p, runtime_.load_picture(p->picture), on_click);
+      widget = c.get();
+      x = to_pixels(p->rect.left);
+      y = to_pixels(p->rect.top);
+      control = std::move(c);
+    } else if (const auto* lb = std::get_if<LabelDesign>(&element)) {
+      auto c = std::make_unique<LabelControl>(*lb);
+      widget = c.get();
+      x = to_pixels(lb->rect.left);
+      y = to_pixels(lb->rect.top);
+      control = std::move(c);
+    } else if (const auto* ln = std::get_if<LineDesign>(&element)) {
+      auto c = std::make_unique<LineControl>(*ln);
+      widget = c.get();
+      x = c->left();
+      y = c->top();
+      control = std::move(c);
+    } else if (const auto* t = std::get_if<TimerDesign>(&element)) {
+      std::function<void()> on_tick;
+      if (auto h = timer_handlers_.find(t->name); h != timer_handlers_.end())
+        on_tick = [this, handler = h->second] { runtime_.raise(handler); };
+      control = std::make_unique<TimerControl>(*t, on_tick);
+    } else if (const auto* hd = std::get_if<HostedDesign>(&element)) {
+      auto c = std::make_unique<HostedContainer>(
+          *hd, runtime_.create_component(hd->prog_id, hd->stored_state), l.surface);
+      if (HostedComponent* component = c->component()) {
+        l.connections.push_back(
+            component->signal_event().connect([this, name = hd->name](DispId id) {
+              if (auto h = event_handlers_.find({name, id}); h != event_handlers_.end())
+                runtime_.raise(h->second);
+            }));
+      }
+      control = std::move(c);
+    } else if (const auto* il = std::get_if<ImageListDesign>(&element)) {
+      control = std::make_unique<ImageListControl>(*il);
+    }
+    if (widget != nullptr) {
+      l.surface.put(*widget, x, y);
+      widget->show();
+    }
+    l.by_name[control->name()] = control.get();
+    l.controls.push_back(std::move(control));
+  }
+
+  l.connections.push_back(l.surface.signal_size_allocate().connect(
+      [this](Gtk::Allocation& a) { on_size_allocated(a.get_width(), a.get_height()); }));
+  l.connections.push_back(w.signal_hide().connect([this] { on_hidden(); }));
+}
+
+void Form::on_size_allocated(int width, int height) {
+  Loaded& l = *loaded_;
+  if (!l.shown_once || (width == l.reported_width && height == l.reported_height)) return;
+  if (l.pending_resize.connected()) return;
+  // Raised after the size change has settled, not in the middle of laying out.
+  l.pending_resize = Glib::signal_idle().connect([this] {
+    Loaded& now = *loaded_;
+    const Gtk::Allocation a = now.surface.get_allocation();
+    if (a.get_width() != now.reported_width || a.get_height() != now.reported_height) {
+      now.reported_width = a.get_width();
+      now.reported_height = a.get_height();
+      runtime_.raise([this] { on_resize(); });
+    }
+    return false;
+  });
+  l.connections.push_back(l.pending_resize);
+}
+
+void Form::on_hidden() {
+  // The close button hides the window: that is its unload.
+  if (loaded_) unload();
+}
+
+void Form::unload() {
+  if (!loaded_) return;
+  std::unique_ptr<Loaded> l = std::move(loaded_);
+  for (auto& c : l->connections)
+    c.disconnect();
+  for (auto& control : l->controls)
+    if (auto* t = dynamic_cast<TimerControl*>(control.get())) t->set_enabled(false);
+  l->window.hide();
+  runtime_.form_unloaded(*this, std::move(l));
+}
+
+void Form::set_caption(const std::string& caption) {
+  caption_ = caption;
+  if (loaded_) loaded_->window.set_title(caption);
+}
+
+float Form::scale_width() const {
+  if (!loaded_) return static_cast<float>(design_.client_width);
+  int width = 0, height = 0;
+  loaded_->window.get_size(width, height);
+  return to_twips(width);
+}
+
+void Form::set_focus() {
+  if (!loaded_ || !loaded_->window.get_visible()) throw RuntimeError::invalid_argument();
+  loaded_->window.present();
+}
+
+template <class C>
+C& Form::element(const std::string& name) {
+  if (!loaded_) throw RuntimeError::object_required();
+  auto found = loaded_->by_name.find(name);
+  C* control = found == loaded_->by_name.end() ? nullptr : dynamic_cast<C*>(found->second);
+  if (control == nullptr)
+    throw std::logic_error("no element " + name + " of that kind on " + design_.name);
+  return *control;
+}
+
+PictureControl& Form::picture(const std::string& name) {
+  return element<PictureControl>(name);
+}
+LabelControl& Form::label(const std::string& name) {
+  return element<LabelControl>(name);
+}
+LineControl& Form::line(const std::string& name) {
+  return element<LineControl>(name);
+}
+TimerControl& Form::timer(const std::string& name) {
+  return element<TimerControl>(name);
+}
+HostedContainer& Form::hosted(const std::string& name) {
+  return element<HostedContainer>(name);
+}
+
+namespace {
+
+template <class D>
+void require(const FormDesign& design, const std::string& name) {
+  for (const auto& element : design.elements)
+    if (const auto* d = std::get_if<D>(&element); d != nullptr && d->name == name) return;
+  throw std::logic_error("a handler for " + name + ", which " + design.name + " lacks");
+}
+
+}  // namespace
+
+void Form::handle_click(const std::string& picture, std::function<void()> handler) {
+  require<PictureDesign>(design_, picture);
+  click_handlers_[picture] = std::move(handler);
+}
+
+void Form::handle_timer(const std::string& timer, std::function<void()> handler) {
+  require<TimerDesign>(design_, timer);
+  timer_handlers_[timer] = std::move(handler);
+}
+
+void Form::handle_event(const std::string& hosted, DispId event, std::function<void()> handler) {
+  require<HostedDesign>(design_, hosted);
+  event_handlers_[{hosted, event}] = std::move(handler);
+}
+
+}  // namespace forms

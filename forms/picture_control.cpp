@@ -1,0 +1,44 @@
+#include "forms/picture_control.h"
+
+#include <gdkmm/general.h>
+
+#include "forms/twips.h"
+
+namespace forms {
+
+PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pixbuf> picture,
+                               std::function<void()> on_click)
+    : Control(design.name), on_click_(std::move(on_click)) {
+  const int width = to_pixels(design.rect.width), height = to_pixels(design.rect.height);
+  set_size_request(width, height);
+  // Scaled once here rather than at every draw: the layout never changes.
+  if (picture && design.stretch && width > 0 && height > 0)
+    drawn_ = picture->scale_simple(width, height, Gdk::INTERP_BILINEAR);
+  else
+    drawn_ = picture;
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+}
+
+bool PictureControl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (drawn_) {
+    Gdk::Cairo::set_source_pixbuf(cr, drawn_, 0, 0);
+    cr->paint();
+  }
+  return true;
+}
+
+bool PictureControl::on_button_press_event(GdkEventButton* event) {
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1) pressed_ = true;
+  return true;
+}
+
+bool PictureControl::on_button_release_event(GdkEventButton* event) {
+  if (event->button != 1 || !pressed_) return true;
+  pressed_ = false;
+  const bool inside = event->x >= 0 && event->y >= 0 && event->x < get_allocated_width() &&
+                      event->y < get_allocated_height();
+  if (inside && on_click_) on_click_();
+  return true;
+}
+
+}  // namespace forms
