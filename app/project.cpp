@@ -1,0 +1,27 @@
+#include "app/project.h"
+
+#include "player/player_component.h"
+#include "resources/resources.h"
+#include "station_panel/form1.h"
+
+namespace app {
+
+forms::ProjectSettings project_settings() {
+  return {
+      .name = "Sorvanti",
+      .description = "Sorvanti de radios latinas.",
+      .title = "Sorvanti",
+      .startup_form = "Form1",
+      // The web player windows, Navegador1 and Navegador, follow Form1 here once they exist.
+      .forms = {forms::form_entry<station_panel::Form1>("Form1")},
+      .locales = {"es-ES", "en-US"},
+  };
+}
+
+void connect_runtime(forms::Runtime& runtime) {
+  runtime.register_component(player::kPlayerProgId, player::make_player_component);
+  runtime.set_picture_loader(resources::load_picture);
+  runtime.set_icon_loader(resources::load_icon_images);
+}
+
+}  // namespace app

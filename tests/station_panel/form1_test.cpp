@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <gdk/gdk.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/project.h"
+#include "resources/resources.h"
+#include "station_panel/form1.h"
+#include "tests/support/gtk/click.h"
+#include "tests/support/gtk/pump.h"
+#include "tests/support/gtk/screenshot.h"
+
+namespace {
+
+using test_gtk::pixel_at;
+using test_gtk::pump_until;
+using test_gtk::Rgb;
+
+struct Place {
+  const char* name;
+  int x, y, width, height;  // pixels of the client area
+};
+
+// The main window's elements where they must appear, in pixels at 96 dots per inch.
+const Place kPictures[] = {
+    {"Image13", 384, 408, 96, 80}, {"Image12", 384, 296, 97, 89}, {"Image11", 384, 192, 97, 89},
+    {"Image10", 256, 408, 96, 80}, {"Image9", 136, 408, 96, 80},  {"Image8", 144, 304, 94, 45},
+    {"Image7", 264, 312, 95, 45},  {"Image6", 24, 296, 100, 75},  {"Image5", 264, 192, 97, 89},
+    {"Image4", 24, 192, 97, 89},   {"Image3", 136, 184, 113, 97}, {"Image2", 24, 416, 80, 72},
+    {"Image1", 8, 8, 492, 160},
+};
+const Place kLabels[] = {{"Label2", 16, 168, 209, 17}, {"Label1", 16, 384, 209, 17}};
+const Place kPlayer{"WindowsMediaPlayer1", 8, 496, 489, 65};
+
+bool natural_size(const std::string& name) {
+  return name == "Image6" || name == "Image7" || name == "Image8";
+}
+
+void expect_at(Gtk::Widget& widget, const Place& p) {
+  const Gtk::Allocation a = widget.get_allocation();
+  EXPECT_EQ(a.get_x(), p.x) << p.name;
+  EXPECT_EQ(a.get_y(), p.y) << p.name;
+  EXPECT_EQ(a.get_width(), p.width) << p.name;
+  EXPECT_EQ(a.get_height(), p.height) << p.name;
+}
+
+// The picture as it should look on the window: scaled to its place unless drawn at natural
+// size, over the window's white where it is transparent.
+Glib::RefPtr<Gdk::Pixbuf> expected_look(const Place& p) {
+  const std::string name = p.name;
+  const bool gif = name == "Image2" || name == "Image5" || name == "Image7" || name == "Image8" ||
+                   name == "Image10";
+  auto picture = resources::load_picture("/sorvanti/pictures/" + name + (gif ? ".gif" : ".jpg"));
+  if (!natural_size(p.name))
+    picture = picture->scale_simple(p.width, p.height, Gdk::INTERP_BILINEAR);
+  auto white = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, p.width, p.height);
+  white->fill(0xffffffff);
+  picture->composite(white, 0, 0, p.width, p.height, 0, 0, 1, 1, Gdk::INTERP_NEAREST, 255);
+  return white;
+}
+
+int largest_difference(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
+  int worst = 0;
+  for (int y = 0; y < a->get_height(); ++y)
+    for (int x = 0; x < a->get_width(); ++x) {
+      const Rgb p = pixel_at(a, x, y), q = pixel_at(b, x, y);
+      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+  return worst;
+}
+
+struct MainWindow : testing::Test {
+  MainWindow() {
+    app::connect_runtime(runtime);
+    form.show();
+    EXPECT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
+    // Every element laid out: the last in design order has its place.
+    EXPECT_TRUE(pump_until([&] { return form.label("Label1").get_allocated_width() == 209; }));
+  }
+  forms::Runtime runtime;
+  station_panel::Form1& form = runtime.default_instance<station_panel::Form1>();
+};
+
+TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
+  Gtk::Window& window = *form.window();
+  EXPECT_EQ(window.get_title(), "Tolvamira - Radios Online - 3.0");
+  int width = 0, height = 0;
+  window.get_size(width, height);
+  EXPECT_EQ(width, 506);
+  EXPECT_EQ(height, 574);
+  int x = 0, y = 0;
+  window.get_window()->get_origin(x, y);
+  EXPECT_EQ(x, (1280 - 506) / 2);  // centred on the 1280 x 1024 test screen
+  EXPECT_EQ(y, (1024 - 574) / 2);
+
+  for (const Place& p : kPictures)
+    expect_at(form.picture(p.name), p);
+  for (const Place& p : kLabels)
+    expect_at(form.label(p.name), p);
+  // The rules' widgets cover their 3-pixel rows from x 16 to 488 (centred on rows 184, 400).
+  expect_at(form.line("Line2"), {"Line2", 15, 183, 475, 3});
+  expect_at(form.line("Line1"), {"Line1", 15, 399, 475, 3});
+  forms::HostedComponent* player = form.hosted("WindowsMediaPlayer1").component();
+  ASSERT_NE(player, nullptr);
+  expect_at(player->widget(), kPlayer);
+}
+
+TEST_F(MainWindow, LooksAsDesigned) {
+  const auto shot = test_gtk::screenshot(*form.window());
+  const Rgb white{255, 255, 255};
+  // Background between the elements and beyond the last one.
+  for (auto [x, y] :
+       {std::pair{4, 4}, std::pair{503, 300}, std::pair{250, 570}, std::pair{130, 290}})
+    EXPECT_EQ(pixel_at(shot, x, y), white) << x << "," << y;
+
+  // Headings: dark text on white inside their rectangles, nothing dark just below them.
+  for (const Place& p : kLabels) {
+    int dark = 0;
+    for (int y = p.y; y < p.y + p.height; ++y)
+      for (int x = p.x; x < p.x + p.width; ++x)
+        dark += pixel_at(shot, x, y).r < 90;
+    EXPECT_GT(dark, 60) << p.name;
+    EXPECT_EQ(pixel_at(shot, p.x + p.width - 2, p.y + 1), white) << p.name;  // past the text
+  }
+
+  // Rules: three black rows where no other element covers them.
+  for (auto [x, row] :
+       {std::pair{255, 184}, std::pair{480, 184}, std::pair{300, 400}, std::pair{480, 400}}) {
+    EXPECT_EQ(pixel_at(shot, x, row - 2), white) << x << "," << row;
+    for (int y = row - 1; y <= row + 1; ++y)
+      EXPECT_EQ(pixel_at(shot, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+    EXPECT_EQ(pixel_at(shot, x, row + 2), white) << x << "," << row;
+  }
+
+  // Pictures: stretched ones fill their place; natural-size ones pixel for pixel.
+  for (const Place& p : kPictures) {
+    const auto drawn = test_gtk::crop(shot, p.x, p.y, p.width, p.height);
+    EXPECT_LE(largest_difference(drawn, expected_look(p)), natural_size(p.name) ? 1 : 3) << p.name;
+  }
+}
+
+TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
+  int presses = 0;
+  std::string last;
+  for (const Place& p : kPictures)
+    form.picture(p.name).signal_button_press_event().connect(
+        [&, name = std::string(p.name)](GdkEventButton*) {
+          ++presses;
+          last = name;
+          return false;
+        },
+        false);
+  Gtk::Widget& client = *form.window()->get_child();
+  // A heading, each rule, and the background in several places.
+  for (auto [x, y] :
+       {std::pair{40, 175}, std::pair{40, 390}, std::pair{300, 184}, std::pair{300, 400},
+        std::pair{4, 4}, std::pair{503, 300}, std::pair{130, 290}, std::pair{250, 570}})
+    test_gtk::click(client, x, y);
+  EXPECT_EQ(presses, 0) << last;
+
+  // The same clicks do reach a picture when aimed at one.
+  for (const Place& p : kPictures) {
+    test_gtk::click(client, p.x + p.width / 2, p.y + p.height / 2);
+    EXPECT_EQ(last, p.name);
+  }
+  EXPECT_EQ(presses, 13);
+}
+
+TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
+  form.window()->resize(800, 760);
+  ASSERT_TRUE(pump_until([&] { return form.window()->get_child()->get_allocated_width() == 800; }));
+  for (const Place& p : kPictures)
+    expect_at(form.picture(p.name), p);
+  expect_at(form.hosted("WindowsMediaPlayer1").component()->widget(), kPlayer);
+  const auto shot = test_gtk::screenshot(*form.window());
+  EXPECT_EQ(pixel_at(shot, 790, 750), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel_at(shot, 600, 300), (Rgb{255, 255, 255}));
+}
+
+}  // namespace
