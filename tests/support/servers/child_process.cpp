@@ -120,6 +120,16 @@ std::string ChildProcess::read_available() {
   }
 }
 
+bool ChildProcess::write_stdin(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(stdin_fd_, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
 int ChildProcess::stop(std::chrono::milliseconds grace) {
   if (pid_ <= 0) return status_;
   if (reap(WNOHANG)) return status_;

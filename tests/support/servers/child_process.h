@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -31,6 +32,9 @@ class ChildProcess {
   // Whatever bytes the program has written to stdout and nobody has read yet; empty if none.
   // Does not wait.
   std::string read_available();
+
+  // Writes to the program's stdin; false if it no longer reads it.
+  bool write_stdin(std::string_view text);
 
   // SIGTERM, then SIGKILL if it has not ended within `grace`. Returns its exit status as
   // waitpid gives it. Safe to call more than once.
