@@ -63,14 +63,21 @@ void Form::show() {
 }
 
 void Form::load() {
-  loaded_ = std::make_unique<Loaded>(design_.back_color);
+  // Built aside first: a component that fails to start leaves the form unloaded.
+  auto l = std::make_unique<Loaded>(design_.back_color);
   caption_ = design_.caption;
-  build(*loaded_);
+  create_window(*l);
+  for (const ElementDesign& element : design_.elements) {
+    std::unique_ptr<Control> control = create_element(*l, element);
+    l->by_name[control->name()] = control.get();
+    l->controls.push_back(std::move(control));
+  }
+  loaded_ = std::move(l);
   runtime_.form_loaded(*this);
   runtime_.raise([this] { on_load(); });
 }
 
-void Form::build(Loaded& l) {
+void Form::create_window(Loaded& l) {
   Gtk::Window& w = l.window;
   w.set_title(caption_);
   w.set_default_size(to_pixels(design_.client_width), to_pixels(design_.client_height));
@@ -81,62 +88,69 @@ void Form::build(Loaded& l) {
   if (auto icons = runtime_.load_icon_images(design_.icon); !icons.empty()) w.set_icon_list(icons);
   w.add(l.surface);
   l.surface.show();
-
-  for (const ElementDesign& element : design_.elements) {
-    std::unique_ptr<Control> control;
-    Gtk::Widget* widget = nullptr;
-    int x = 0, y = 0;
-    if (const auto* p = std::get_if<PictureDesign>(&element)) {
-      std::function<void()> on_click;
-      if (auto h = click_handlers_.find(p->name); h != click_handlers_.end())
-        on_click = [this, handler = h->second] { runtime_.raise(handler); };
-      auto c = std::make_unique<PictureControl>(*p, runtime_.load_picture(p->picture), on_click);
-      widget = c.get();
-      x = to_pixels(p->rect.left);
-      y = to_pixels(p->rect.top);
-      control = std::move(c);
-    } else if (const auto* lb = std::get_if<LabelDesign>(&element)) {
-      auto c = std::make_unique<LabelControl>(*lb);
-      widget = c.get();
-      x = to_pixels(lb->rect.left);
-      y = to_pixels(lb->rect.top);
-      control = std::move(c);
-    } else if (const auto* ln = std::get_if<LineDesign>(&element)) {
-      auto c = std::make_unique<LineControl>(*ln);
-      widget = c.get();
-      x = c->left();
-      y = c->top();
-      control = std::move(c);
-    } else if (const auto* t = std::get_if<TimerDesign>(&element)) {
-      std::function<void()> on_tick;
-      if (auto h = timer_handlers_.find(t->name); h != timer_handlers_.end())
-        on_tick = [this, handler = h->second] { runtime_.raise(handler); };
-      control = std::make_unique<TimerControl>(*t, on_tick);
-    } else if (const auto* hd = std::get_if<HostedDesign>(&element)) {
-      auto c = std::make_unique<HostedContainer>(
-          *hd, runtime_.create_component(hd->prog_id, hd->stored_state), l.surface);
-      if (HostedComponent* component = c->component()) {
-        l.connections.push_back(
-            component->signal_event().connect([this, name = hd->name](DispId id) {
-              if (auto h = event_handlers_.find({name, id}); h != event_handlers_.end())
-                runtime_.raise(h->second);
-            }));
-      }
-      control = std::move(c);
-    } else if (const auto* il = std::get_if<ImageListDesign>(&element)) {
-      control = std::make_unique<ImageListControl>(*il);
-    }
-    if (widget != nullptr) {
-      l.surface.put(*widget, x, y);
-      widget->show();
-    }
-    l.by_name[control->name()] = control.get();
-    l.controls.push_back(std::move(control));
-  }
-
   l.connections.push_back(l.surface.signal_size_allocate().connect(
       [this](Gtk::Allocation& a) { on_size_allocated(a.get_width(), a.get_height()); }));
   l.connections.push_back(w.signal_hide().connect([this] { on_hidden(); }));
+}
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+void place(Gtk::Layout& surface, Gtk::Widget& widget, int x, int y) {
+  surface.put(widget, x, y);
+  widget.show();
+}
+
+}  // namespace
+
+std::function<void()> Form::delivery(const Handlers& handlers, const std::string& name) {
+  auto found = handlers.find(name);
+  if (found == handlers.end()) return {};
+  return [this, handler = found->second] { runtime_.raise(handler); };
+}
+
+std::unique_ptr<Control> Form::create_element(Loaded& l, const ElementDesign& element) {
+  return std::visit(
+      Overloaded{
+          [&](const PictureDesign& d) -> std::unique_ptr<Control> {
+            auto c = std::make_unique<PictureControl>(d, runtime_.load_picture(d.picture),
+                                                      delivery(click_handlers_, d.name));
+            place(l.surface, *c, to_pixels(d.rect.left), to_pixels(d.rect.top));
+            return c;
+          },
+          [&](const LabelDesign& d) -> std::unique_ptr<Control> {
+            auto c = std::make_unique<LabelControl>(d);
+            place(l.surface, *c, to_pixels(d.rect.left), to_pixels(d.rect.top));
+            return c;
+          },
+          [&](const LineDesign& d) -> std::unique_ptr<Control> {
+            auto c = std::make_unique<LineControl>(d);
+            place(l.surface, *c, c->left(), c->top());
+            return c;
+          },
+          [&](const TimerDesign& d) -> std::unique_ptr<Control> {
+            return std::make_unique<TimerControl>(d, delivery(timer_handlers_, d.name));
+          },
+          [&](const HostedDesign& d) -> std::unique_ptr<Control> {
+            auto c = std::make_unique<HostedContainer>(
+                d, runtime_.create_component(d.prog_id, d.stored_state), l.surface);
+            if (HostedComponent* component = c->component())
+              l.connections.push_back(
+                  component->signal_event().connect([this, name = d.name](DispId id) {
+                    if (auto h = event_handlers_.find({name, id}); h != event_handlers_.end())
+                      runtime_.raise(h->second);
+                  }));
+            return c;
+          },
+          [&](const ImageListDesign& d) -> std::unique_ptr<Control> {
+            return std::make_unique<ImageListControl>(d);
+          },
+      },
+      element);
 }
 
 void Form::on_size_allocated(int width, int height) {

@@ -82,8 +82,12 @@ class Form {
 
  private:
   struct Loaded;
+  using Handlers = std::map<std::string, std::function<void()>>;
   void load();
-  void build(Loaded& loaded);
+  void create_window(Loaded& loaded);
+  std::unique_ptr<Control> create_element(Loaded& loaded, const ElementDesign& element);
+  // What an element calls to raise its event: the wired handler, delivered by the runtime.
+  std::function<void()> delivery(const Handlers& handlers, const std::string& name);
   void on_size_allocated(int width, int height);
   void on_hidden();
   template <class C>
@@ -92,8 +96,8 @@ class Form {
   Runtime& runtime_;
   const FormDesign& design_;
   std::string caption_;
-  std::map<std::string, std::function<void()>> click_handlers_;
-  std::map<std::string, std::function<void()>> timer_handlers_;
+  Handlers click_handlers_;
+  Handlers timer_handlers_;
   std::map<std::pair<std::string, DispId>, std::function<void()>> event_handlers_;
   std::unique_ptr<Loaded> loaded_;
 };

@@ -1,5 +1,6 @@
 #include "forms/runtime.h"
 
+#include <glibmm/error.h>
 #include <glibmm/main.h>
 
 #include <algorithm>
@@ -87,6 +88,8 @@ void Runtime::raise(const std::function<void()>& handler) {
   } catch (const RuntimeError& error) {
     fail(error);
   } catch (const std::exception& fault) {
+    fail(internal_error(fault.what()));
+  } catch (const Glib::Error& fault) {
     fail(internal_error(fault.what()));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/message_box_presenter.h"
 #include "forms/resume_next.h"
 #include "forms/runtime.h"
 
@@ -110,6 +111,13 @@ TEST_F(ErrorModes, AFaultOtherThanARuntimeErrorAlsoEndsTheApplication) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].number, 51);
   EXPECT_EQ(ended_with, std::vector<int>{1});
+}
+
+TEST(MessageBox, GivesNumberAndDescriptionInTheRuntimesLanguage) {
+  const auto e = RuntimeError::type_mismatch();
+  EXPECT_EQ(forms::MessageBoxPresenter::message(e, true),
+            "Se ha producido el error '13' en tiempo de ejecución:\n\nNo coinciden los tipos");
+  EXPECT_EQ(forms::MessageBoxPresenter::message(e, false), "Run-time error '13':\n\nType mismatch");
 }
 
 }  // namespace

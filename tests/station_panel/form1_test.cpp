@@ -86,6 +86,7 @@ struct MainWindow : testing::Test {
 TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
   Gtk::Window& window = *form.window();
   EXPECT_EQ(window.get_title(), "Tolvamira - Radios Online - 3.0");
+  EXPECT_EQ(window.get_icon_list().size(), 4u);  // the application icon's four images
   int width = 0, height = 0;
   window.get_size(width, height);
   EXPECT_EQ(width, 506);

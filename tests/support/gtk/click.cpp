@@ -31,6 +31,21 @@ GdkWindow* window_at(GdkWindow* window, double& x, double& y) {
   return window;
 }
 
+// As the display does: a window that does not listen for button presses passes them to the
+// nearest ancestor that does.
+GdkWindow* listening_window(GdkWindow* window, double& x, double& y) {
+  while (!(gdk_window_get_events(window) & GDK_BUTTON_PRESS_MASK)) {
+    GdkWindow* parent = gdk_window_get_parent(window);
+    if (parent == nullptr || gdk_window_get_toplevel(window) == window) break;
+    int cx = 0, cy = 0;
+    gdk_window_get_position(window, &cx, &cy);
+    x += cx;
+    y += cy;
+    window = parent;
+  }
+  return window;
+}
+
 void send(GdkEventType type, GdkWindow* target, double x, double y, unsigned button,
           unsigned state) {
   EventPtr event(gdk_event_new(type));
@@ -62,6 +77,7 @@ void click(Gtk::Widget& widget, double x, double y, unsigned button) {
     throw std::logic_error("click: the widget is not inside its window");
   double wx = tx + (x - static_cast<int>(x)), wy = ty + (y - static_cast<int>(y));
   GdkWindow* target = window_at(top->get_window()->gobj(), wx, wy);
+  target = listening_window(target, wx, wy);
   send(GDK_BUTTON_PRESS, target, wx, wy, button, 0);
   const unsigned held = GDK_BUTTON1_MASK << (button - 1);
   send(GDK_BUTTON_RELEASE, target, wx, wy, button, held);
