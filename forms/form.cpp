@@ -45,6 +45,7 @@ Gtk::Window* Form::window() {
 }
 
 void Form::show() {
+  if (runtime_.ending()) return;  // nothing loads while the application ends
   if (!loaded_) {
     load();
     if (!loaded_) return;  // Load ended the application
@@ -154,6 +155,7 @@ std::unique_ptr<Control> Form::create_element(Loaded& l, const ElementDesign& el
 }
 
 void Form::on_size_allocated(int width, int height) {
+  if (!loaded_) return;
   Loaded& l = *loaded_;
   if (!l.shown_once || (width == l.reported_width && height == l.reported_height)) return;
   if (l.pending_resize.connected()) return;

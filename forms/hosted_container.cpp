@@ -29,7 +29,7 @@ Dispatch& HostedContainer::object() {
 }
 
 void HostedContainer::set_width(float twips) {
-  if (twips < 0) throw RuntimeError::invalid_argument();
+  if (twips < 0) throw RuntimeError::invalid_property_value();
   width_ = twips;
   if (component_) component_->widget().set_size_request(to_pixels(twips), height_pixels_);
 }

@@ -19,6 +19,10 @@ RuntimeError RuntimeError::type_mismatch() {
   return {13, "No coinciden los tipos", "Type mismatch"};
 }
 
+RuntimeError RuntimeError::invalid_property_value() {
+  return {380, "El valor de la propiedad no es válido", "Invalid property value"};
+}
+
 RuntimeError RuntimeError::object_required() {
   return {424, "Se requiere un objeto", "Object required"};
 }

@@ -18,6 +18,7 @@ class RuntimeError : public std::runtime_error {
   // The errors the runtime itself raises.
   static RuntimeError invalid_argument();                    // 5
   static RuntimeError type_mismatch();                       // 13
+  static RuntimeError invalid_property_value();              // 380
   static RuntimeError object_required();                     // 424
   static RuntimeError member_not_supported();                // 438
   static RuntimeError component_failed(std::string detail);  // -2147467259 (unspecified failure)

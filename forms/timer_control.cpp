@@ -25,7 +25,7 @@ void TimerControl::set_enabled(bool enabled) {
 }
 
 void TimerControl::set_interval(int interval_ms) {
-  if (interval_ms < 0 || interval_ms > 65535) throw RuntimeError::invalid_argument();
+  if (interval_ms < 0 || interval_ms > 65535) throw RuntimeError::invalid_property_value();
   interval_ms_ = interval_ms;
   restart();
 }
