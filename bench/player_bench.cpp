@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "engine_player.h"
+#include "first_byte.h"
 #include "proc_stats.h"
 #include "sink_tap.h"
 #include "station_server.h"
@@ -245,7 +246,8 @@ std::string machine() {
          u.release;
 }
 
-void report(const std::vector<std::pair<Subject*, Figures>>& results, const Options& options) {
+void report(const std::vector<std::pair<Subject*, Figures>>& results,
+            const std::vector<double>& server_s, const Options& options) {
   std::printf("\nMachine: %s\n", machine().c_str());
   std::printf(
       "Stream: local Icecast, MP3 128 kbps CBR sine tone; %d starts per player, pauses counted "
@@ -259,6 +261,11 @@ void report(const std::vector<std::pair<Subject*, Figures>>& results, const Opti
       "state median (s) | starts with a pause | longest pause (ms) | CPU (%% of a core) | peak RSS "
       "(MiB) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| (the server alone: first stream byte to a bare client) | connect | %s | %s | %s | | | | | "
+      "|\n",
+      fmt(quantile(server_s, 0.5)).c_str(), fmt(quantile(server_s, 0.9)).c_str(),
+      fmt(quantile(server_s, 1.0)).c_str());
   for (const auto& [subject, f] : results) {
     const double longest =
         f.pause_ms.empty() ? 0.0 : *std::max_element(f.pause_ms.begin(), f.pause_ms.end());
@@ -325,6 +332,15 @@ int main(int argc, char** argv) {
       return std::vector<std::string>{"mpv", "--no-video", "--really-quiet", "--no-terminal", u};
     }));
 
+  // What Icecast itself takes before any player can have data.
+  std::vector<double> server_s;
+  for (int i = 0; i < options.starts; ++i) {
+    if (auto t = bench::first_stream_byte(server.port(), "/bench.mp3", 5s))
+      server_s.push_back(t->count());
+    tap_until(
+        tap, [] { return false; }, 200ms);
+  }
+
   std::vector<std::pair<Subject*, Figures>> results;
   for (auto& s : subjects) {
     std::fprintf(stderr, "%s (%s): %d starts\n", s.name.c_str(), s.how.c_str(), options.starts);
@@ -347,6 +363,6 @@ int main(int argc, char** argv) {
     results.emplace_back(&s, std::move(f));
   }
   subjects[0].stop();
-  report(results, options);
+  report(results, server_s, options);
   return 0;
 }
