@@ -19,6 +19,17 @@ bool hopeless(FailureReason reason) {
          reason == FailureReason::NotAudio;
 }
 
+// An address with a scheme, and a host where the scheme needs one ("http:///" has none).
+// GStreamer's HTTP source only complains loudly about such addresses, so they never get there.
+bool usable_address(const std::string& uri) {
+  GstUriPtr parsed(gst_uri_from_string(uri.c_str()));
+  if (!parsed || !gst_uri_get_scheme(parsed.get())) return false;
+  std::string scheme = gst_uri_get_scheme(parsed.get());
+  const char* host = gst_uri_get_host(parsed.get());
+  bool needs_host = scheme == "http" || scheme == "https" || scheme == "icy" || scheme == "icyx";
+  return !needs_host || (host && *host);
+}
+
 }  // namespace
 
 Engine::Engine(Listener listener)
@@ -103,6 +114,13 @@ void Engine::set_muted(bool muted) {
 }
 
 void Engine::start_go() {
+  if (!usable_address(uri_)) {
+    wanted_ = false;
+    halt();
+    set_state(PlaybackState::Failed);
+    emit(Failure{FailureReason::HostNotFound, "not a usable address: " + uri_});
+    return;
+  }
   wanted_ = true;
   reached_ = false;
   backoff_.reset();

@@ -25,6 +25,9 @@ struct GstCapsUnref {
 struct GstStructureFree {
   void operator()(GstStructure* s) const { gst_structure_free(s); }
 };
+struct GstUriUnref {
+  void operator()(GstUri* uri) const { gst_uri_unref(uri); }
+};
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
@@ -40,6 +43,7 @@ using GstMessagePtr = std::unique_ptr<GstMessage, GstMessageUnref>;
 using GstTagListPtr = std::unique_ptr<GstTagList, GstTagListUnref>;
 using GstCapsPtr = std::unique_ptr<GstCaps, GstCapsUnref>;
 using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
+using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 

@@ -14,11 +14,13 @@ constexpr guint kFlagSoftVolume = 1u << 4;
 constexpr guint kFlagBuffering = 1u << 8;
 
 // How much sound to hold before playing, and to refill before playing again after a gap.
-// Measured on a local Icecast (128 kbps MP3): the server's burst on connect (~4 s) fills any
-// buffer up to that size at once, so the first sound comes 0.1-0.6 s after the start whatever
-// the size. With GStreamer's 2 s default, half the starts paused for about a second soon
-// after the start (the buffer drains faster than the estimate); below 1 s, the buffer flips
-// between empty and full and leaves holes; from 3 s on, no start paused.
+// Measured against a local Icecast (128 kbps MP3, pulsesink): with GStreamer's 2 s default,
+// 7 of 12 starts paused again within the first seconds (the rate estimate of the burst makes
+// the buffer look fuller than it is); below 1 s the buffer flips between empty and full and
+// leaves holes; with 3 s, none of 12 starts paused. The size costs no start time: the
+// server's burst on connect (~4 s of sound) fills it at once. What the first sound waits for
+// is the server (Icecast sends its headers ~150 ms and the burst ~310 ms after the connect);
+// the pipeline plays 50-150 ms after the burst, 0.35-0.55 s after the address was given.
 constexpr gint64 kBufferDuration = 3 * GST_SECOND;
 
 constexpr const char* kUserAgent = "Sorvanti/1.0";

@@ -1,0 +1,229 @@
+// The engine against real servers: a real Icecast on loopback and the misbehaving test server,
+// with the sound checked where it comes out (the test sound server's null sink).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bad_server.h"
+#include "player/engine.h"
+#include "pump_until.h"
+#include "sink_recorder.h"
+#include "station_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using player::FailureReason;
+using player::PlaybackState;
+using testsupport::Behaviour;
+
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+
+// Every event the engine sends, in order.
+class EventLog {
+ public:
+  void operator()(const player::PlayerEvent& event) { events_.push_back(event); }
+  std::vector<player::PlayerEvent>& events() { return events_; }
+
+  template <typename E>
+  std::vector<E> all() const {
+    std::vector<E> out;
+    for (const auto& e : events_)
+      if (auto* x = std::get_if<E>(&e)) out.push_back(*x);
+    return out;
+  }
+  bool saw_state(PlaybackState s) const {
+    for (const auto& e : all<player::StateChanged>())
+      if (e.state == s) return true;
+    return false;
+  }
+  std::optional<player::Failure> failure() const {
+    auto f = all<player::Failure>();
+    return f.empty() ? std::nullopt : std::optional(f.back());
+  }
+  void clear() { events_.clear(); }
+
+ private:
+  std::vector<player::PlayerEvent> events_;
+};
+
+class EngineAudio : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    stations_ = std::make_unique<testsupport::StationServer>(std::vector<testsupport::Mount>{
+        {"/uno.mp3", kToneA, "Radio Uno"}, {"/dos.mp3", kToneB, "Radio Dos"}});
+    bad_ = std::make_unique<testsupport::BadServer>();
+  }
+  static void TearDownTestSuite() {
+    stations_.reset();
+    bad_.reset();
+  }
+
+  bool wait_state(PlaybackState s, std::chrono::milliseconds timeout = 10s) {
+    return testsupport::pump_until([&] { return engine_.state() == s; }, timeout);
+  }
+
+  static std::unique_ptr<testsupport::StationServer> stations_;
+  static std::unique_ptr<testsupport::BadServer> bad_;
+  EventLog log_;
+  player::Engine engine_{[this](const player::PlayerEvent& e) { log_(e); }};
+  testsupport::SinkRecorder sink_;
+};
+
+std::unique_ptr<testsupport::StationServer> EngineAudio::stations_;
+std::unique_ptr<testsupport::BadServer> EngineAudio::bad_;
+
+TEST_F(EngineAudio, PlaysAnAddressByItselfAndSwitchesToTheNext) {
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+  EXPECT_EQ(engine_.state(), PlaybackState::Playing);
+  ASSERT_FALSE(log_.all<player::StateChanged>().empty());
+  EXPECT_EQ(log_.all<player::StateChanged>().front().state, PlaybackState::Connecting);
+  auto names = log_.all<player::StationName>();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back().name, "Radio Uno");
+
+  engine_.open(stations_->url("/dos.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneB, 10s));
+  EXPECT_EQ(log_.all<player::StationName>().back().name, "Radio Dos");
+  EXPECT_FALSE(sink_.tone_present(kToneA, 300ms));
+}
+
+TEST_F(EngineAudio, NowPlayingTitlesArriveAsTextWhateverTheEncoding) {
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(wait_state(PlaybackState::Playing));
+  auto last_title = [&] {
+    auto titles = log_.all<player::TitleChanged>();
+    return titles.empty() ? std::string() : titles.back().title;
+  };
+  // UTF-8 as most stations send it, then Latin-1 as old ones do.
+  for (bool latin1 : {false, true}) {
+    std::string title = latin1 ? "Canción añeja: ¡Olé!" : "Música del niño — Año 1";
+    if (latin1)
+      stations_->set_title_latin1("/uno.mp3", title);
+    else
+      stations_->set_title("/uno.mp3", title);
+    EXPECT_TRUE(testsupport::pump_until([&] { return last_title() == title; }, 15s))
+        << (latin1 ? "Latin-1: " : "UTF-8: ") << last_title();
+  }
+}
+
+TEST_F(EngineAudio, BadServersFailWithAReasonAndTheNextAddressPlays) {
+  struct Case {
+    std::string url;
+    FailureReason reason;
+  };
+  const Case cases[] = {
+      {bad_->url(Behaviour::NotFound), FailureReason::NotFound},
+      {bad_->refused_url(), FailureReason::ConnectionRefused},
+      {bad_->url(Behaviour::HtmlPage), FailureReason::NotAudio},
+      {bad_->url(Behaviour::Garbage), FailureReason::UnreadableStream},
+      {bad_->url(Behaviour::StallAfterHeaders), FailureReason::TimedOut},
+      {"http:///", FailureReason::HostNotFound},
+      {"no es una dirección", FailureReason::HostNotFound},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    engine_.open(c.url);
+    ASSERT_TRUE(wait_state(PlaybackState::Failed, 25s)) << c.url;
+    ASSERT_TRUE(log_.failure()) << c.url;
+    EXPECT_EQ(log_.failure()->reason, c.reason) << c.url << ": " << log_.failure()->detail;
+    EXPECT_TRUE(log_.all<player::Reconnecting>().empty()) << c.url;
+  }
+  // Served the old way ("ICY 200 OK"), or only to players that do not look like browsers.
+  for (Behaviour b : {Behaviour::IcyStatusLine, Behaviour::BrowserCheck}) {
+    engine_.open(bad_->url(b));
+    EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s)) << path_of(b);
+  }
+}
+
+TEST_F(EngineAudio, EmptyAddressStopsAndSameAddressStartsOver) {
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+  engine_.open("");
+  EXPECT_EQ(engine_.state(), PlaybackState::Idle);
+  EXPECT_TRUE(sink_.wait_for_silence(3s));
+
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+  log_.clear();
+  engine_.open(stations_->url("/uno.mp3"));
+  EXPECT_TRUE(log_.saw_state(PlaybackState::Connecting));
+  ASSERT_TRUE(wait_state(PlaybackState::Playing));
+  EXPECT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+}
+
+TEST_F(EngineAudio, ListenerControlsReachTheSound) {
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+
+  engine_.handle(player::SetMuted{true});
+  EXPECT_TRUE(sink_.wait_for_silence(3s));
+  engine_.handle(player::SetMuted{false});
+  EXPECT_TRUE(sink_.wait_for_tone(kToneA, 3s));
+  engine_.handle(player::SetVolume{0});
+  EXPECT_TRUE(sink_.wait_for_silence(3s));
+  engine_.handle(player::SetVolume{80});
+  EXPECT_TRUE(sink_.wait_for_tone(kToneA, 3s));
+  auto volumes = log_.all<player::VolumeChanged>();
+  ASSERT_EQ(volumes.size(), 4u);
+  EXPECT_EQ(volumes.back().volume, 80);
+  EXPECT_FALSE(volumes.back().muted);
+
+  engine_.handle(player::Stop{});
+  EXPECT_EQ(engine_.state(), PlaybackState::Stopped);
+  EXPECT_TRUE(sink_.wait_for_silence(3s));
+  engine_.handle(player::Play{});
+  EXPECT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+
+  engine_.handle(player::Pause{});
+  EXPECT_EQ(engine_.state(), PlaybackState::Paused);
+  EXPECT_TRUE(sink_.wait_for_silence(3s));
+  engine_.handle(player::Play{});
+  EXPECT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+}
+
+TEST_F(EngineAudio, DroppedStreamComesBackByItself) {
+  testsupport::StationServer station({{"/tres.mp3", kToneB, "Radio Tres"}});
+  engine_.open(station.url("/tres.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneB, 10s));
+
+  station.stop();
+  ASSERT_TRUE(
+      testsupport::pump_until([&] { return log_.all<player::Reconnecting>().size() >= 2; }, 30s));
+  auto tries = log_.all<player::Reconnecting>();
+  EXPECT_EQ(tries[0].attempt, 1);
+  EXPECT_EQ(tries[0].delay, 1000ms);
+  EXPECT_EQ(tries[1].delay, 2000ms);
+  EXPECT_FALSE(log_.failure());
+
+  station.start();
+  EXPECT_TRUE(sink_.wait_for_tone(kToneB, 30s));
+  EXPECT_EQ(engine_.state(), PlaybackState::Playing);
+
+  // A stop ends the retrying for good.
+  station.stop();
+  ASSERT_TRUE(wait_state(PlaybackState::Reconnecting, 20s));
+  engine_.handle(player::Stop{});
+  log_.clear();
+  testsupport::pump_until([] { return false; }, 2500ms);
+  EXPECT_TRUE(log_.all<player::Reconnecting>().empty());
+  EXPECT_EQ(engine_.state(), PlaybackState::Stopped);
+}
+
+TEST_F(EngineAudio, StreamThatDropsMidwayIsRestarted) {
+  engine_.open(bad_->url(Behaviour::DropMidStream));
+  ASSERT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s));
+  ASSERT_TRUE(
+      testsupport::pump_until([&] { return !log_.all<player::Reconnecting>().empty(); }, 20s));
+  log_.clear();
+  EXPECT_TRUE(wait_state(PlaybackState::Playing, 15s));
+  EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The hosted player as the main window's handlers reach it: created from its stored bytes,
+// driven only through Dispatch, playing real streams from a real Icecast.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bad_server.h"
+#include "forms/runtime_error.h"
+#include "player/player_component.h"
+#include "player/state_record.h"
+#include "pump_until.h"
+#include "sink_recorder.h"
+#include "station_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using forms::CallKind;
+using forms::Variant;
+using player::PlaybackState;
+
+std::unique_ptr<forms::HostedComponent> make_player() {
+  auto record = player::default_state_record();
+  return player::make_player_component(record);
+}
+
+const player::Engine& engine_of(forms::HostedComponent& c) {
+  return dynamic_cast<player::PlayerComponent&>(c).engine();
+}
+
+TEST(PlayerComponent, StartsInTheStoredState) {
+  auto player = make_player();
+  EXPECT_EQ(player->get(player::kDispIdUrl), Variant(""));
+  const auto& engine = engine_of(*player);
+  EXPECT_EQ(engine.state(), PlaybackState::Idle);
+  EXPECT_EQ(engine.volume(), 50);
+  EXPECT_FALSE(engine.muted());
+  EXPECT_STREQ(player::kPlayerProgId, "WMPLibCtl.WindowsMediaPlayer");
+}
+
+TEST(PlayerComponent, AnswersOnlyToUrl) {
+  auto player = make_player();
+  for (forms::DispId id : {0, 2, 104, -1}) {
+    try {
+      player->get(id);
+      FAIL() << id;
+    } catch (const forms::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 438) << id;
+    }
+    EXPECT_THROW(player->put(id, Variant("x")), forms::RuntimeError) << id;
+  }
+  try {
+    player->call(player::kDispIdUrl, {});
+    FAIL();
+  } catch (const forms::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 438);
+  }
+}
+
+TEST(PlayerComponent, RefusesAMalformedRecord) {
+  auto record = player::default_state_record();
+  record.pop_back();
+  EXPECT_THROW(player::make_player_component(record), forms::RuntimeError);
+}
+
+// Every put is taken, whatever the address; the player keeps its own copy.
+TEST(PlayerComponent, UrlPutsNeverFailAndReadBack) {
+  testsupport::BadServer bad;
+  auto player = make_player();
+  std::string address = bad.refused_url();
+  player->put(player::kDispIdUrl, Variant::by_ref(address));
+  address = "changed afterwards";
+  EXPECT_EQ(player->get(player::kDispIdUrl), Variant(bad.refused_url()));
+  EXPECT_TRUE(testsupport::pump_until(
+      [&] { return engine_of(*player).state() == PlaybackState::Failed; }, 5s));
+
+  for (const std::string& url :
+       {bad.refused_url(), std::string(), std::string(), std::string("http:///"),
+        bad.url(testsupport::Behaviour::NotFound)}) {
+    EXPECT_NO_THROW(player->put(player::kDispIdUrl, Variant(url))) << url;
+    EXPECT_EQ(player->get(player::kDispIdUrl), Variant(url));
+  }
+}
+
+TEST(PlayerComponent, PlaysWhatIsPutAndFallsSilentWhenDestroyed) {
+  testsupport::StationServer station(
+      {{"/uno.mp3", 440, "Radio Uno"}, {"/dos.mp3", 660, "Radio Dos"}});
+  testsupport::SinkRecorder sink;
+  auto player = make_player();
+
+  player->put(player::kDispIdUrl, Variant(station.url("/uno.mp3")));
+  ASSERT_TRUE(sink.wait_for_tone(440, 10s));
+  player->put(player::kDispIdUrl, Variant(station.url("/dos.mp3")));
+  ASSERT_TRUE(sink.wait_for_tone(660, 10s));
+
+  // Closing the main window destroys the player: the sound stops at once.
+  player.reset();
+  EXPECT_TRUE(sink.wait_for_silence(1s, 200ms));
+}
+
+}  // namespace
