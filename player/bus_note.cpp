@@ -30,10 +30,13 @@ ErrorOrigin origin_of(GstObject* src) {
   return ErrorOrigin::Elsewhere;
 }
 
-Note read_error(GstMessage* message) {
+ErrorReport read_report(GstMessage* message) {
   GError* raw_error = nullptr;
   gchar* raw_debug = nullptr;
-  gst_message_parse_error(message, &raw_error, &raw_debug);
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+    gst_message_parse_error(message, &raw_error, &raw_debug);
+  else
+    gst_message_parse_warning(message, &raw_error, &raw_debug);
   GErrorPtr error(raw_error);
   ErrorReport report;
   report.domain = domain_of(error.get());
@@ -41,7 +44,13 @@ Note read_error(GstMessage* message) {
   report.origin = origin_of(GST_MESSAGE_SRC(message));
   report.message = error->message ? error->message : "";
   report.debug = take_string(raw_debug);
-  return Error{std::move(report)};
+  return report;
+}
+
+Note read_warning(GstMessage* message) {
+  ErrorReport report = read_report(message);
+  if (report.origin != ErrorOrigin::AudioSink) return std::monostate{};
+  return AudioOutputWarning{std::move(report)};
 }
 
 std::optional<std::string> tag_string(const GstTagList* tags, const char* tag) {
@@ -94,7 +103,9 @@ Note read_element(GstMessage* message) {
 Note read(GstMessage* message, GstElement* pipeline) {
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
-      return read_error(message);
+      return Error{read_report(message)};
+    case GST_MESSAGE_WARNING:
+      return read_warning(message);
     case GST_MESSAGE_BUFFERING: {
       gint percent = 0;
       gst_message_parse_buffering(message, &percent);

@@ -14,6 +14,11 @@ namespace player::bus {
 struct Error {
   ErrorReport report;
 };
+// Only warnings from the audio output count: with no sound server, the automatic audio sink
+// falls back to a silent one and says so only in a warning.
+struct AudioOutputWarning {
+  ErrorReport report;
+};
 struct Buffering {
   int percent;
 };
@@ -33,8 +38,8 @@ struct MissingPlugin {
 };
 struct EndOfStream {};
 
-using Note = std::variant<std::monostate, Error, Buffering, PipelineState, Tags, HttpAnswer,
-                          MissingPlugin, EndOfStream>;
+using Note = std::variant<std::monostate, Error, AudioOutputWarning, Buffering, PipelineState, Tags,
+                          HttpAnswer, MissingPlugin, EndOfStream>;
 
 // Reads one message of `pipeline`'s bus. Text is already fit to show (see tag_text).
 Note read(GstMessage* message, GstElement* pipeline);

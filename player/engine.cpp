@@ -154,6 +154,14 @@ void Engine::on_note(const bus::Error& error) {
   stream_lost(reason, detail_of(error.report, clues_));
 }
 
+void Engine::on_note(const bus::AudioOutputWarning& warning) {
+  // Playing on into a silent stand-in sink would show "playing" to a listener who hears
+  // nothing: say what is wrong instead.
+  if (!wanted_ || try_over_) return;
+  try_over_ = true;
+  stream_lost(FailureReason::NoAudioOutput, warning.report.message);
+}
+
 void Engine::on_note(const bus::EndOfStream&) {
   if (!wanted_ || try_over_) return;
   try_over_ = true;

@@ -82,6 +82,7 @@ class Engine {
 
   void on_bus_message(GstMessage* message);
   void on_note(const bus::Error& error);
+  void on_note(const bus::AudioOutputWarning& warning);
   void on_note(const bus::Buffering& buffering);
   void on_note(const bus::PipelineState& state);
   void on_note(const bus::Tags& tags);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -224,6 +225,29 @@ TEST_F(EngineAudio, StreamThatDropsMidwayIsRestarted) {
   log_.clear();
   EXPECT_TRUE(wait_state(PlaybackState::Playing, 15s));
   EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s));
+}
+
+}  // namespace
+
+namespace {
+
+// With no sound server to play to, the listener is told so instead of "playing" in silence.
+TEST(EngineWithoutSound, SaysThereIsNoAudioOutput) {
+  const char* real = std::getenv("PULSE_SERVER");
+  std::string saved = real ? real : "";
+  setenv("PULSE_SERVER", "unix:/nonexistent/sorvanti-no-sound", 1);
+  testsupport::StationServer station({{"/uno.mp3", kToneA, "Radio Uno"}});
+  EventLog log;
+  player::Engine engine([&](const player::PlayerEvent& e) { log(e); });
+  engine.open(station.url("/uno.mp3"));
+  bool failed =
+      testsupport::pump_until([&] { return engine.state() == PlaybackState::Failed; }, 10s);
+  if (real)
+    setenv("PULSE_SERVER", saved.c_str(), 1);
+  else
+    unsetenv("PULSE_SERVER");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(log.failure()->reason, FailureReason::NoAudioOutput);
 }
 
 }  // namespace
