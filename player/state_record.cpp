@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "forms/runtime_error.h"
+#include "player/utf8.h"
 
 namespace player {
 namespace {
@@ -53,23 +54,16 @@ class Writer {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Our own settings are UTF-8; anything that is not is kept byte by byte as Latin-1.
 std::u16string utf8_to_utf16(const std::string& s) {
+  std::u32string points;
+  if (auto decoded = utf8::decode(s))
+    points = std::move(*decoded);
+  else
+    for (char c : s)
+      points.push_back(static_cast<unsigned char>(c));
   std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp;
-    int extra;
-    if (c < 0x80)
-      cp = c, extra = 0;
-    else if ((c & 0xE0) == 0xC0)
-      cp = c & 0x1F, extra = 1;
-    else if ((c & 0xF0) == 0xE0)
-      cp = c & 0x0F, extra = 2;
-    else
-      cp = c & 0x07, extra = 3;
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
-      cp = (cp << 6) | (s[i] & 0x3F);
+  for (char32_t cp : points) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -79,24 +73,6 @@ std::u16string utf8_to_utf16(const std::string& s) {
     }
   }
   return out;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 void Writer::str(const std::string& utf8) {
@@ -193,7 +169,7 @@ std::string Reader::str(const char* what) {
       throw malformed(pos_ - 2, std::string(what) + " contiene un carácter nulo",
                       std::string(what) + " contains a null character");
     }
-    append_utf8(out, u);
+    utf8::append(out, u);
   }
   if (take(2, what) != 0)
     throw malformed(pos_ - 2, std::string(what) + " no termina en cero",
