@@ -19,17 +19,19 @@
 // a listener what happens, as PlayerEvents. Knows no widget. Everything runs on the GLib main
 // loop: commands are called there, and the pipeline's bus is watched there.
 //
-//      open(uri) / handle(cmd)                         listener(PlayerEvent)
-//             |                                               ^
-//             v                                               |
-//   +-------------------+  start/hold/stop   +---------+  bus messages  +----------------+
-//   |      Engine       | -----------------> | Playbin | -------------> | bus::read      |
-//   | (what the listener|                    | (GStrea-|   (BusWatch,   | (plain notes)  |
-//   |  wants, retries)  | <------------------|  mer)   |    main loop)  +----------------+
-//   +-------------------+      notes                   +---------+
+//   open(uri), handle(command)                        listener(PlayerEvent)
+//              |                                              ^
+//              v                                              |
+//   +----------------------+  start / hold / stop   +-----------------+
+//   | Engine               | ----------------------> | Playbin         |
+//   | what the listener    |                         | (GStreamer's    |
+//   | wants; retries       | <-- bus::Note <-------- |  playbin)       |
+//   +----------------------+   bus::read, on the     +-----------------+
+//                              main loop (BusWatch)
 //
 // What the listener gets, in order: Connecting, then Buffering with percents while the
-// network buffer fills, then Playing; StationName and TitleChanged as the stream tells them.
+// network buffer fills, then Playing; StationName and TitleChanged as the stream tells them
+// (both told again as "" when a new address is given, so no old title lingers).
 //
 // Failures and retries. A station that was never reached in this go (since the address was
 // given or Play was pressed) fails at once with a reason: a retry loop on a wrong address only
