@@ -40,6 +40,22 @@ TEST(PlayerComponent, StartsInTheStoredState) {
   EXPECT_STREQ(player::kPlayerProgId, "WMPLibCtl.WindowsMediaPlayer");
 }
 
+TEST(PlayerComponent, AppliesOtherStoredSettings) {
+  player::PlayerSettings settings;
+  settings.auto_start = false;
+  settings.volume = 30;
+  settings.mute = true;
+  auto record = player::encode_state_record(settings);
+  auto player = player::make_player_component(record);
+  const auto& engine = engine_of(*player);
+  EXPECT_EQ(engine.volume(), 30);
+  EXPECT_TRUE(engine.muted());
+  // Not starting by itself: the address waits for the listener's Play.
+  player->put(player::kDispIdUrl, Variant("http://127.0.0.1:9/radio"));
+  EXPECT_EQ(engine.state(), PlaybackState::Stopped);
+  EXPECT_EQ(engine.uri(), "http://127.0.0.1:9/radio");
+}
+
 TEST(PlayerComponent, AnswersOnlyToUrl) {
   auto player = make_player();
   for (forms::DispId id : {0, 2, 104, -1}) {
