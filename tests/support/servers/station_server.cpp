@@ -19,7 +19,16 @@ constexpr auto ready_timeout = std::chrono::seconds(25);
 
 StationServer::StationServer(std::vector<Mount> mounts)
     : mounts_(std::move(mounts)), port_(free_loopback_port()) {
-  start();
+  // The port was free a moment ago; should something have taken it since, take another.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      start();
+      return;
+    } catch (const std::runtime_error&) {
+      if (attempt == 3) throw;
+      port_ = free_loopback_port();
+    }
+  }
 }
 
 StationServer::~StationServer() {
