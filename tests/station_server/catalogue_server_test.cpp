@@ -75,6 +75,8 @@ TEST(CatalogueServer, ServesEveryCatalogueAddressThenStopsLeavingNothingBehind) 
     EXPECT_EQ(r.status_line, "HTTP/1.0 200 OK") << address;
     EXPECT_EQ(r.headers["content-type"], "audio/mpeg") << address;
     EXPECT_EQ(r.body.size(), 16000u) << address;
+    EXPECT_FALSE(r.headers["icy-name"].empty())
+        << address << ": the player shows the station's name";
   }
   // "/" is the banner's stream on port 8600 only.
   EXPECT_TRUE(testsupport::probe({.url = "http://localhost/"})
