@@ -86,7 +86,18 @@ struct MainWindow : testing::Test {
 TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
   Gtk::Window& window = *form.window();
   EXPECT_EQ(window.get_title(), "Tolvamira - Radios Online - 3.0");
-  EXPECT_EQ(window.get_icon_list().size(), 4u);  // the application icon's four images
+  // The window's icons are the application icon file's four images, in its order.
+  const auto icons = window.get_icon_list();
+  const auto file_images = resources::load_icon_images("/sorvanti/icons/sorvanti.ico");
+  ASSERT_EQ(icons.size(), 4u);
+  ASSERT_EQ(file_images.size(), 4u);
+  auto icon = icons.begin();
+  for (const auto& image : file_images) {
+    const auto& shown = *icon++;
+    ASSERT_EQ(shown->get_width(), image->get_width());
+    ASSERT_EQ(shown->get_height(), image->get_height());
+    EXPECT_EQ(largest_difference(shown, image), 0);
+  }
   int width = 0, height = 0;
   window.get_size(width, height);
   EXPECT_EQ(width, 506);
