@@ -192,3 +192,20 @@ TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing by the close button unloads the window and everything on it, the player among them,
+// without GTK complaining about widgets used after it destroyed them (criticals are fatal here).
+TEST_F(MainWindow, ClosingUnloadsTheWindowAndItsPlayer) {
+  form.window()->close();
+  ASSERT_TRUE(pump_until([&] { return !form.loaded(); }));
+  test_gtk::pump_pending();
+  EXPECT_EQ(form.window(), nullptr);
+
+  form.show();  // and it loads again as new
+  ASSERT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
+  EXPECT_NE(form.hosted("WindowsMediaPlayer1").component(), nullptr);
+}
+
+}  // namespace

@@ -13,5 +13,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Gtk::Main::init_gtkmm_internals();
+  // A critical warning from GLib or GTK is a fault of ours (a widget used after GTK destroyed
+  // it, a handler left connected): it fails the test run instead of scrolling by.
+  g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
   return RUN_ALL_TESTS();
 }
