@@ -10,6 +10,7 @@
 
 #include "app/project.h"
 #include "resources/icon_group.h"
+#include "resources/resources.h"
 #include "resources/version_record.h"
 #include "station_panel/form1_design.h"
 
@@ -116,6 +117,26 @@ TEST(Identity, TheIconGroupIsTheMainWindowsIconImageForImage) {
                                                         std::to_string(id) + ".bin");
                                        }),
             extract(main_window_icon));
+}
+
+// The launcher's icons are the group's 256-colour images, pixel for pixel, transparency kept.
+TEST(Identity, TheDesktopIconsAreTheIconGroupsImages) {
+  const auto images = resources::program_icon_images();
+  ASSERT_EQ(images.size(), 4u);
+  const std::vector<std::pair<const char*, Glib::RefPtr<Gdk::Pixbuf>>> icons = {
+      {SORVANTI_DESKTOP_ICON_16, images[1]}, {SORVANTI_DESKTOP_ICON_32, images[3]}};
+  for (const auto& [path, image] : icons) {
+    SCOPED_TRACE(path);
+    const auto png = Gdk::Pixbuf::create_from_file(path);
+    ASSERT_EQ(png->get_width(), image->get_width());
+    ASSERT_EQ(png->get_height(), image->get_height());
+    ASSERT_TRUE(png->get_has_alpha());
+    for (int y = 0; y < png->get_height(); ++y) {
+      const guint8* a = png->get_pixels() + y * png->get_rowstride();
+      const guint8* b = image->get_pixels() + y * image->get_rowstride();
+      EXPECT_TRUE(std::equal(a, a + 4 * png->get_width(), b)) << "row " << y;
+    }
+  }
 }
 
 }  // namespace
