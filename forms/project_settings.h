@@ -40,9 +40,9 @@ struct ProjectSettings {
   std::string title;        // the application title: the error message box's caption
   std::string startup_form;
   std::vector<FormEntry> forms;                           // in project order
-  std::vector<std::string> component_libraries;           // ProgIDs of the hosted components
+  std::vector<std::string> component_libraries = {};      // ProgIDs of the hosted components
   std::vector<std::string> locales = {"es-ES", "en-US"};  // the runtime's own texts, first first
-  ProjectIdentity identity;
+  ProjectIdentity identity = {};
 };
 
 }  // namespace forms
