@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include "resources/little_endian.h"
+
 namespace resources {
 namespace {
+
+using le::put_u16;
+using le::put_u32;
+using le::u16_at;
+using le::u32_at;
 
 constexpr std::uint32_t kSignature = 0xFEEF04BD;
 constexpr std::uint32_t kStructureVersion = 0x00010000;
@@ -40,14 +47,6 @@ struct OutBlock {
   std::vector<OutBlock> children;
 };
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put_u16(out, static_cast<std::uint16_t>(v));
-  put_u16(out, static_cast<std::uint16_t>(v >> 16));
-}
 void put_text(std::vector<std::uint8_t>& out, const std::u16string& s) {
   for (char16_t c : s)
     put_u16(out, c);
@@ -124,13 +123,6 @@ struct InBlock {
 
 [[noreturn]] void fail(const std::string& why) {
   throw MalformedVersionRecord(why);
-}
-
-std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return u16_at(b, at) | (static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16);
 }
 
 // Reads the block at `offset`, which must end by `limit`. Offsets are from the record's start.
