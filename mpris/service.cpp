@@ -28,8 +28,9 @@ Service::Service(std::string desktop_entry, CommandHandler on_command)
 Service::~Service() = default;
 
 void Service::own(const std::string& name) {
-  // Not queued for a name that another player holds: waiting for it would leave this one
-  // out of sight, so name_lost comes at once and the instance name is taken instead.
+  // Should another player hold the name, the bus puts this one in its queue and name_lost
+  // comes at once; the instance name is then taken instead, and the place in the queue given
+  // back (not asking to be queued would leave GLib to give back a name it never had, and say so).
   name_ = OwnedName(Gio::DBus::own_name(
       Gio::DBus::BUS_TYPE_SESSION, name,
       [this](const Glib::RefPtr<Gio::DBus::Connection>& connection, const Glib::ustring&) {
@@ -41,7 +42,7 @@ void Service::own(const std::string& name) {
       [this](const Glib::RefPtr<Gio::DBus::Connection>& connection, const Glib::ustring& lost) {
         on_name_lost(connection, lost);
       },
-      Gio::DBus::BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE));
+      Gio::DBus::BUS_NAME_OWNER_FLAGS_NONE));
 }
 
 void Service::on_bus_acquired(const Glib::RefPtr<Gio::DBus::Connection>& connection) {
