@@ -54,8 +54,10 @@ void Service::on_bus_acquired(const Glib::RefPtr<Gio::DBus::Connection>& connect
         connection, connection->register_object(kObjectPath, player_interface_info(), vtable_)));
     connection_ = connection;
   } catch (const Glib::Error&) {
-    // The path is taken on this connection: then this process has no media player to show.
+    // Another player of this process shows itself there already: this one stays out of sight
+    // rather than hold a name with another's objects behind it.
     registrations_.clear();
+    name_.reset();
   }
 }
 
@@ -67,7 +69,11 @@ void Service::on_name_lost(const Glib::RefPtr<Gio::DBus::Connection>& connection
                            const Glib::ustring& name) {
   bus_name_.clear();
   // No connection: there is no session bus. Silence is the right answer; the player plays on.
-  if (!connection || name != kBusName) return;
+  if (!connection) {
+    without_bus_ = true;
+    return;
+  }
+  if (name != kBusName) return;
   // Another Sorvanti holds the name: this one shows itself as an instance of it.
   own(std::string(kBusName) + ".instance" + std::to_string(::getpid()));
 }

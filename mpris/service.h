@@ -38,6 +38,8 @@ class Service {
 
   // The name held on the bus; empty until the bus gave it, and for good without a bus.
   const std::string& bus_name() const { return bus_name_; }
+  // True once it is known that there is no session bus to be seen on.
+  bool without_bus() const { return without_bus_; }
 
  private:
   void own(const std::string& name);
@@ -71,6 +73,7 @@ class Service {
   std::vector<std::unique_ptr<ObjectRegistration>> registrations_;  // after vtable_: gone first
   OwnedName name_;
   std::string bus_name_;
+  bool without_bus_ = false;
 };
 
 }  // namespace mpris
