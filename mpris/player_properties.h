@@ -32,8 +32,6 @@ class PlayerProperties {
   // The command a client's write of Volume (0.0..1.0) asks for; nullopt when it is no number.
   static std::optional<player::PlayerCommand> command_for_volume(double volume);
 
-  const char* playback_status() const { return playback_status_; }
-
  private:
   Glib::VariantBase metadata() const;
   void set_now_playing(std::string station, std::string title);

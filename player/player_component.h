@@ -45,8 +45,8 @@ class PlayerComponent : public forms::HostedComponent {
   PlayerSettings settings_;
   Strip strip_;
   mpris::Service media_controls_;
-  Engine
-      engine_;  // after strip_ and media_controls_: gone first, so it never tells one that is gone
+  // After strip_ and media_controls_: gone first, so it never tells one that is gone.
+  Engine engine_;
   std::string url_;
 };
 
