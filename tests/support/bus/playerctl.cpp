@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
-#include "tests/support/loop/pump.h"
+#include "pump_until.h"
 
 namespace testsupport {
 
@@ -26,7 +26,7 @@ std::vector<std::string> playerctl_argv(const std::string& bus_name,
 ClientAnswer run_client(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
   ChildProcess child(argv);
   ClientAnswer answer;
-  bool ended = test_loop::pump_until(
+  bool ended = pump_until(
       [&] {
         answer.out += child.read_available();
         return !child.running();
@@ -66,7 +66,7 @@ const std::vector<std::string>& PlayerctlFollower::lines() {
 
 bool PlayerctlFollower::wait_for_last_line(const std::string& line,
                                            std::chrono::milliseconds timeout) {
-  return test_loop::pump_until([&] { return !lines().empty() && lines().back() == line; }, timeout);
+  return pump_until([&] { return !lines().empty() && lines().back() == line; }, timeout);
 }
 
 }  // namespace testsupport
