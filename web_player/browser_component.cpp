@@ -123,11 +123,13 @@ void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
 }
 
 gboolean BrowserComponent::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri,
-                                          GError* error, gpointer) {
-  if (!leaves_page_alone(error))
-    webkit_web_view_load_alternate_html(
-        view, unopenable_page(uri != nullptr ? uri : "", Unopenable::LoadFailed).c_str(), uri,
-        nullptr);
+                                          GError* error, gpointer data) {
+  if (leaves_page_alone(error)) return TRUE;
+  // The failed load's own end counts no more: the browser's page takes its place.
+  static_cast<BrowserComponent*>(data)->begin_navigation();
+  webkit_web_view_load_alternate_html(
+      view, unopenable_page(uri != nullptr ? uri : "", Unopenable::LoadFailed).c_str(), uri,
+      nullptr);
   return TRUE;  // WebKit's own error page is not shown
 }
 
@@ -139,8 +141,7 @@ void BrowserComponent::on_title_changed(WebKitWebView* view, GParamSpec*, gpoint
 
 void BrowserComponent::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                              gpointer data) {
-  auto* self = static_cast<BrowserComponent*>(data);
-  if (!self->busy_) self->begin_navigation();
+  static_cast<BrowserComponent*>(data)->begin_navigation();
   const char* uri = webkit_web_view_get_uri(view);
   webkit_web_view_load_alternate_html(
       view, unopenable_page(uri != nullptr ? uri : "", Unopenable::PageCrashed).c_str(), uri,
@@ -168,7 +169,7 @@ void BrowserComponent::on_title_answer(GObject* view, GAsyncResult* result, gpoi
 }
 
 void BrowserComponent::settle(unsigned generation, std::string title) {
-  if (generation != generation_ || webkit_web_view_is_loading(view_.get())) return;
+  if (!busy_ || generation != generation_ || webkit_web_view_is_loading(view_.get())) return;
   title_ = std::move(title);
   busy_ = false;
   raise_event(kEventDownloadComplete);

@@ -1,0 +1,181 @@
+// The web player window with its real browser, loading pages from a server in the test.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include "forms/twips.h"
+#include "tests/support/servers/loopback_port.h"
+#include "tests/web_player/page_server.h"
+#include "tests/web_player/web_player_fixture.h"
+#include "web_player/unopenable_page.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::html_page;
+using testsupport::Page;
+using testsupport::pump_until;
+using testsupport::TestPlayerWindow;
+
+struct WebPlayerWindowTest : testsupport::WebPlayerRuntime {
+  testsupport::PageServer server;
+};
+
+TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
+  server.add("/lenta", {.body = html_page("Radio Lenta"), .delay = 700ms});
+  TestPlayerWindow window(runtime, server.url("/lenta"));
+  std::vector<std::string> captions;
+
+  window.show();
+  ASSERT_TRUE(window.loaded());
+  record_captions(window, captions);
+  EXPECT_TRUE(window.window()->get_visible());
+  EXPECT_EQ(window.caption(), "");  // nothing has ticked yet
+  EXPECT_EQ(window.StartingAddress, server.url("/lenta"));
+  EXPECT_TRUE(window.timer("timTimer").enabled());
+
+  ASSERT_TRUE(pump_until([&] { return window.caption() == "Trabajando..."; }));
+  EXPECT_TRUE(browser(window).busy());
+  ASSERT_TRUE(settles(window));
+  EXPECT_EQ(window.caption(), "Radio Lenta");
+  EXPECT_FALSE(browser(window).busy());
+  EXPECT_EQ(captions.front(), "");
+  EXPECT_EQ(captions.back(), "Radio Lenta");
+  // Once "Trabajando..." showed, the caption held it until the page's name came.
+  for (std::size_t i = 1; i + 1 < captions.size(); ++i)
+    EXPECT_EQ(captions[i], "Trabajando...") << "caption " << i;
+  EXPECT_EQ(server.requests("/lenta"), 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoadsAfresh) {
+  server.add("/radio", {.body = html_page("Radio Prueba 99.9")});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  for (int i = 1; i <= 20; ++i) {
+    window.show();
+    EXPECT_EQ(window.caption(), "") << "load " << i;  // a new load starts from the design
+    ASSERT_TRUE(settles(window)) << "load " << i;
+    EXPECT_EQ(window.caption(), "Radio Prueba 99.9") << "load " << i;
+    EXPECT_EQ(window.window()->get_title(), "Radio Prueba 99.9");
+    EXPECT_EQ(server.requests("/radio"), i);
+    window.window()->close();  // as the close button does
+    ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
+  }
+}
+
+// Where a load ends when the page has no name of its own or cannot be had.
+TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
+  server.add("/sin-titulo", {.body = "<!DOCTYPE html><html><body>Hola</body></html>"});
+  server.add("/falta", {.status = 404, .body = html_page("No encontrado")});
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(testsupport::free_loopback_port()) + "/radio";
+  const std::string unopenable = web_player::kUnopenableTitle;
+  const struct {
+    std::string address, caption;
+  } cases[] = {
+      {server.url("/sin-titulo"), server.url("/sin-titulo")},  // its address
+      {server.url("/falta"), "No encontrado"},                 // the server's own page
+      {refused, unopenable},
+      {"file:///etc/hostname", unopenable},
+      {"ftp://127.0.0.1/radio", unopenable},
+      {"http:///", unopenable},
+      {"no es una dirección", unopenable},
+  };
+  for (const auto& c : cases) {
+    TestPlayerWindow window(runtime, c.address);
+    window.show();
+    int completes = 0;
+    browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
+    ASSERT_TRUE(settles(window)) << c.address;
+    EXPECT_EQ(window.caption(), c.caption) << c.address;
+    EXPECT_FALSE(browser(window).busy()) << c.address;
+    EXPECT_TRUE(pump_until([&] { return completes == 1; })) << c.address;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WebPlayerWindowTest, ResizingMakesTheBrowserExactlyAsWideAsTheClientArea) {
+  server.add("/radio", {.body = html_page("Radio")});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  window.show();
+  Gtk::Widget& view = browser(window).widget();
+  const auto placed = [&](int width) {
+    const Gtk::Allocation a = view.get_allocation();
+    return a.get_x() == 3 && a.get_y() == 0 && a.get_width() == width && a.get_height() == 729;
+  };
+  ASSERT_TRUE(pump_until([&] { return placed(761); }));
+  EXPECT_FLOAT_EQ(window.hosted("brwWebBrowser").width(), 11415.0f);
+
+  for (auto [w, h] : {std::pair{900, 500}, std::pair{500, 800}}) {
+    window.window()->resize(w, h);
+    ASSERT_TRUE(pump_until([&] { return placed(w); })) << w << " x " << h;
+    EXPECT_FLOAT_EQ(window.hosted("brwWebBrowser").width(), forms::to_twips(w));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WebPlayerWindowTest, ShowOnAnOpenWindowOnlyBringsItForward) {
+  server.add("/radio", {.body = html_page("Radio")});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  window.show();
+  ASSERT_TRUE(settles(window));
+  window.show();
+  EXPECT_FALSE(window.timer("timTimer").enabled());  // no Load
+  EXPECT_EQ(window.caption(), "Radio");
+  EXPECT_FALSE(pump_until([&] { return server.requests("/radio") > 1; }, 500ms));
+  EXPECT_EQ(window.caption(), "Radio");
+}
+
+TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPage) {
+  server.add("/uno", {.body = html_page("Estación Uno"), .delay = 300ms});
+  server.add("/dos", {.body = html_page("Estación Dos")});
+  TestPlayerWindow uno(runtime, server.url("/uno"), web_player::navegador_design());
+  TestPlayerWindow dos(runtime, server.url("/dos"), web_player::navegador1_design());
+  uno.show();
+  dos.show();
+  ASSERT_TRUE(settles(uno));
+  ASSERT_TRUE(settles(dos));
+  EXPECT_EQ(uno.caption(), "Estación Uno");
+  EXPECT_EQ(dos.caption(), "Estación Dos");
+  int width = 0, height = 0;
+  dos.window()->get_size(width, height);
+  EXPECT_EQ(width, 637);
+  EXPECT_EQ(height, 384);
+}
+
+// Pages cannot reach local files, open windows or download: each attempt leaves the page as
+// it was and the program as it was.
+TEST_F(WebPlayerWindowTest, PagesCannotOpenFilesWindowsOrDownloads) {
+  server.add("/pagina", {.body = html_page("Radio Segura",
+                                           "<a id='archivo' href='file:///etc/hostname'>a</a>"
+                                           "<a id='descarga' href='/programa.bin'>b</a>")});
+  server.add("/programa.bin", {.content_type = "application/octet-stream", .body = "bytes"});
+  server.add("/ventana", {.body = html_page("Ventana")});
+  TestPlayerWindow window(runtime, server.url("/pagina"));
+  window.show();
+  ASSERT_TRUE(settles(window));
+  auto& page = browser(window);
+  auto* view = WEBKIT_WEB_VIEW(page.widget().gobj());
+  const auto run = [&](const char* script) {
+    webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  };
+  const std::size_t windows = Gtk::Window::list_toplevels().size();
+
+  run("document.getElementById('archivo').click()");
+  EXPECT_FALSE(pump_until([&] { return page.busy(); }, 500ms));
+
+  run("window.open('/ventana')");
+  EXPECT_FALSE(pump_until([&] { return server.requests("/ventana") > 0; }, 500ms));
+  EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows);
+
+  int completes = 0;
+  page.signal_event().connect([&](forms::DispId) { ++completes; });
+  run("document.getElementById('descarga').click()");
+  ASSERT_TRUE(pump_until([&] { return server.requests("/programa.bin") == 1 && completes > 0; }));
+  EXPECT_FALSE(page.busy());
+  EXPECT_EQ(page.location_name(), "Radio Segura");
+  EXPECT_STREQ(webkit_web_view_get_uri(view), server.url("/pagina").c_str());
+  EXPECT_EQ(window.caption(), "Radio Segura");
+}
+
+}  // namespace
