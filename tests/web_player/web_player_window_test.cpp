@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "forms/twips.h"
 #include "tests/support/servers/loopback_port.h"
 #include "tests/web_player/page_server.h"
@@ -38,11 +40,9 @@ TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
   ASSERT_TRUE(settles(window));
   EXPECT_EQ(window.caption(), "Radio Lenta");
   EXPECT_FALSE(browser(window).busy());
-  EXPECT_EQ(captions.front(), "");
-  EXPECT_EQ(captions.back(), "Radio Lenta");
-  // Once "Trabajando..." showed, the caption held it until the page's name came.
-  for (std::size_t i = 1; i + 1 < captions.size(); ++i)
-    EXPECT_EQ(captions[i], "Trabajando...") << "caption " << i;
+  // Empty, then "Trabajando..." (put again at every busy tick), then the page's name.
+  captions.erase(std::unique(captions.begin(), captions.end()), captions.end());
+  EXPECT_EQ(captions, (std::vector<std::string>{"", "Trabajando...", "Radio Lenta"}));
   EXPECT_EQ(server.requests("/lenta"), 1);
   EXPECT_TRUE(errors.empty());
 }
