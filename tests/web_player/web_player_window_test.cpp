@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "forms/twips.h"
 #include "tests/support/servers/loopback_port.h"
@@ -11,6 +16,26 @@
 #include "web_player/unopenable_page.h"
 
 namespace {
+
+// The web processes (one per page) that this test process started and that still run.
+int web_processes() {
+  int count = 0;
+  const std::string parent = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...
+    const auto close = line.rfind(')');
+    const auto open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == parent && state != "Z" && line.substr(open + 1, 15) == "WebKitWebProces") ++count;
+  }
+  return count;
+}
 
 using namespace std::chrono_literals;
 using testsupport::html_page;
@@ -60,6 +85,9 @@ TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoads
     window.window()->close();  // as the close button does
     ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
   }
+  // With its window closed, the browser's web process ends. (WebKit keeps one network process
+  // for the whole program.)
+  EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
 }
 
 // Where a load ends when the page has no name of its own or cannot be had.
