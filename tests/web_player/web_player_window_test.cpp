@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "tests/support/servers/loopback_port.h"
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
+#include "web_player/browser_state.h"
 #include "web_player/unopenable_page.h"
 
 namespace {
@@ -107,6 +109,7 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
       {"ftp://127.0.0.1/radio", unopenable},
       {"http:///", unopenable},
       {"no es una dirección", unopenable},
+      {"", unopenable},
   };
   for (const auto& c : cases) {
     TestPlayerWindow window(runtime, c.address);
@@ -139,6 +142,57 @@ TEST_F(WebPlayerWindowTest, ResizingMakesTheBrowserExactlyAsWideAsTheClientArea)
     EXPECT_FLOAT_EQ(window.hosted("brwWebBrowser").width(), forms::to_twips(w));
   }
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WebPlayerWindowTest, OpensCentredSizableWithItsGlobeAndAnEmptyCaption) {
+  server.add("/radio", {.body = html_page("Radio"), .delay = 300ms});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  window.show();
+  Gtk::Window& w = *window.window();
+  EXPECT_EQ(w.get_title(), "");
+  EXPECT_TRUE(w.get_resizable());
+  ASSERT_TRUE(pump_until([&] { return w.get_mapped(); }));
+  int x = 0, y = 0, width = 0, height = 0;
+  w.get_position(x, y);
+  w.get_size(width, height);
+  EXPECT_EQ(width, 761);
+  EXPECT_EQ(height, 384);
+  EXPECT_NEAR(x, (1280 - 761) / 2, 1);
+  EXPECT_NEAR(y, (1024 - 384) / 2, 1);
+  const auto icons = w.get_icon_list();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons.front()->get_width(), 32);
+  EXPECT_EQ(icons.front()->get_height(), 32);
+  ASSERT_TRUE(settles(window));
+}
+
+// The browser as the designs create it: standing at its stored start location without loading
+// it, and answering a call of the wrong kind, DISPID or arguments with a run-time error.
+TEST_F(WebPlayerWindowTest, TheBrowserKeepsItsStartLocationAndRefusesWrongCalls) {
+  auto fresh = runtime.create_component(
+      web_player::kBrowserProgId, web_player::encode_browser_state({.start_location = "http:///"}));
+  forms::Dispatch& browser = *fresh;
+  EXPECT_FALSE(browser.get(web_player::kDispIdBusy).to_bool());
+  EXPECT_EQ(browser.get(web_player::kDispIdLocationName).to_string(), "http:///");
+
+  const forms::Variant address("http://127.0.0.1/");
+  const auto number = [](auto call) {
+    try {
+      call();
+    } catch (const forms::RuntimeError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(number([&] { browser.get(web_player::kDispIdNavigate); }), 438);
+  EXPECT_EQ(number([&] { browser.put(web_player::kDispIdBusy, true); }), 438);
+  EXPECT_EQ(number([&] { browser.get(7); }), 438);
+  EXPECT_EQ(number([&] { browser.call(web_player::kDispIdNavigate, {}); }), 5);
+  EXPECT_EQ(number([&] {
+              browser.invoke(web_player::kDispIdBusy, forms::CallKind::PropertyGet, {&address, 1});
+            }),
+            5);
+  EXPECT_FALSE(browser.get(web_player::kDispIdBusy).to_bool());  // nothing started
 }
 
 TEST_F(WebPlayerWindowTest, ShowOnAnOpenWindowOnlyBringsItForward) {
