@@ -100,6 +100,7 @@ std::string BrowserComponent::location_name() const {
 
 void BrowserComponent::navigate(const std::string& address) {
   begin_navigation();
+  requested_ = address;
   if (is_web_address(address))
     webkit_web_view_load_uri(view_.get(), address.c_str());
   else
@@ -170,6 +171,16 @@ void BrowserComponent::on_title_answer(GObject* view, GAsyncResult* result, gpoi
 
 void BrowserComponent::settle(unsigned generation, std::string title) {
   if (!busy_ || generation != generation_ || webkit_web_view_is_loading(view_.get())) return;
+  // WebKit refuses some ports (mail, news...) without a word: an empty page takes the
+  // address's place. The listener is told instead.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if (title.empty() && uri != nullptr && std::string_view(uri) == "about:blank" &&
+      is_web_address(requested_)) {
+    begin_navigation();
+    webkit_web_view_load_html(view_.get(),
+                              unopenable_page(requested_, Unopenable::LoadFailed).c_str(), nullptr);
+    return;
+  }
   title_ = std::move(title);
   busy_ = false;
   raise_event(kEventDownloadComplete);

@@ -71,6 +71,7 @@ class BrowserComponent : public forms::HostedComponent {
   bool busy_ = false;
   unsigned generation_ = 0;  // counts navigations, so an answer for an older one is dropped
   std::string title_;
+  std::string requested_;  // the address last handed to Navigate
 };
 
 // Creates the browser from the bytes its window design stores for it; a malformed record

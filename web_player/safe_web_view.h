@@ -17,8 +17,8 @@ std::shared_ptr<WebKitWebContext> shared_web_context();
 // A web view in that context, set up as a careful embedded browser: scripts on and media
 // free to play (web players need both), no access to local files from pages, no file
 // chooser, no new windows or popups, no downloads, every permission request (location,
-// microphone, camera, notifications) denied, no developer tools, no GPU compositing. The view is owned (its
-// floating reference sunk); the safety handlers live exactly as long as it.
+// microphone, camera, notifications) denied, no developer tools, no GPU compositing. The view is
+// owned (its floating reference sunk); the safety handlers live exactly as long as it.
 GObjectPtr<WebKitWebView> make_safe_web_view(WebKitWebContext* context);
 
 }  // namespace web_player

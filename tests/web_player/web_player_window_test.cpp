@@ -105,6 +105,7 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
       {server.url("/sin-titulo"), server.url("/sin-titulo")},  // its address
       {server.url("/falta"), "No encontrado"},                 // the server's own page
       {refused, unopenable},
+      {"http://127.0.0.1:25/", unopenable},  // a port WebKit refuses without a word
       {"file:///etc/hostname", unopenable},
       {"ftp://127.0.0.1/radio", unopenable},
       {"http:///", unopenable},
