@@ -160,6 +160,8 @@ TEST_F(WebPlayerWindowTest, OpensCentredSizableWithItsGlobeAndAnEmptyCaption) {
   EXPECT_EQ(height, 384);
   EXPECT_NEAR(x, (1280 - 761) / 2, 1);
   EXPECT_NEAR(y, (1024 - 384) / 2, 1);
+  // The browser is the window's only tab stop: it has the keyboard focus.
+  EXPECT_EQ(w.get_focus(), &browser(window).widget());
   const auto icons = w.get_icon_list();
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(icons.front()->get_width(), 32);
