@@ -5,10 +5,13 @@
 
 #include "forms/design.h"
 #include "forms/runtime_error.h"
+#include "tests/web_player/stored_state.h"
 #include "web_player/browser_state.h"
 #include "web_player/navegador_design.h"
 
 namespace {
+
+using testsupport::stored_state;
 
 using web_player::BrowserState;
 using web_player::decode_browser_state;
@@ -39,19 +42,11 @@ const std::vector<std::uint8_t> kNavegador1State =
              "0000"                                                      // end of the list
              "00000000");                                                // terminal block
 
-const std::vector<std::uint8_t>& stored_state(const forms::FormDesign& design) {
-  for (const auto& element : design.elements)
-    if (const auto* hosted = std::get_if<forms::HostedDesign>(&element);
-        hosted != nullptr && hosted->name == "brwWebBrowser")
-      return hosted->stored_state;
-  throw std::logic_error("no browser");
-}
-
 TEST(BrowserState, TheDesignsHoldTheStatesByteForByte) {
   ASSERT_EQ(kNavegadorState.size(), 156u);
   ASSERT_EQ(kNavegador1State.size(), 208u);
-  EXPECT_EQ(stored_state(web_player::navegador_design()), kNavegadorState);
-  EXPECT_EQ(stored_state(web_player::navegador1_design()), kNavegador1State);
+  EXPECT_EQ(stored_state(web_player::navegador_design(), "brwWebBrowser"), kNavegadorState);
+  EXPECT_EQ(stored_state(web_player::navegador1_design(), "brwWebBrowser"), kNavegador1State);
 }
 
 TEST(BrowserState, DecodesTheExtentAndTheStartLocation) {

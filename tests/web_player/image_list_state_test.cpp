@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "forms/runtime_error.h"
+#include "tests/web_player/stored_state.h"
 #include "web_player/image_list_state.h"
 #include "web_player/navegador_design.h"
 
 namespace {
 
+using testsupport::stored_state;
+
 using web_player::decode_image_list_state;
 
-const std::vector<std::uint8_t>& stored_state(const forms::FormDesign& design) {
-  for (const auto& element : design.elements)
-    if (const auto* hosted = std::get_if<forms::HostedDesign>(&element);
-        hosted != nullptr && hosted->name == "imlIcons")
-      return hosted->stored_state;
-  throw std::logic_error("no image list");
-}
-
 TEST(ImageListState, TheDesignsHoldSixBlackPixelsOfTwentyFourSquareOnSilver) {
-  const auto& bytes = stored_state(web_player::navegador_design());
-  EXPECT_EQ(bytes, stored_state(web_player::navegador1_design()));
+  const auto& bytes = stored_state(web_player::navegador_design(), "imlIcons");
+  EXPECT_EQ(bytes, stored_state(web_player::navegador1_design(), "imlIcons"));
   // Header, then six images of a length, a 40-byte bitmap header and one padded pixel row.
   EXPECT_EQ(bytes.size(), 20u + 6 * (4 + 40 + 4));
   const auto state = decode_image_list_state(bytes);
@@ -41,7 +36,7 @@ TEST(ImageListState, PixelsComeBackWhereTheyWere) {
 }
 
 TEST(ImageListState, MalformedRecordsAreRejected) {
-  const auto good = stored_state(web_player::navegador_design());
+  const auto good = stored_state(web_player::navegador_design(), "imlIcons");
   for (std::size_t n = 0; n < good.size(); ++n)
     EXPECT_THROW(decode_image_list_state(std::span(good.data(), n)), forms::RuntimeError) << n;
   auto longer = good;
