@@ -4,15 +4,15 @@
 #include "forms/twips.h"
 #include "tests/forms/probe_form.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 
 using probe::ProbeForm;
-using test_gtk::pixel_at;
-using test_gtk::pump_until;
-using test_gtk::Rgb;
+using testsupport::pixel_at;
+using testsupport::pump_until;
+using testsupport::Rgb;
 
 struct Controls : testing::Test {
   Controls() {
@@ -28,22 +28,22 @@ struct Controls : testing::Test {
 
 TEST_F(Controls, APictureClickReachesOnlyThatPicturesHandler) {
   Gtk::Widget& red = form.picture("Red");
-  test_gtk::click(red, 5, 5);
+  testsupport::click(red, 5, 5);
   EXPECT_EQ(form.red_clicks, 1);
   EXPECT_EQ(form.blue_clicks, 0);
 
-  test_gtk::click(red, 5, 5, 3);  // the right button is no Click
+  testsupport::click(red, 5, 5, 3);  // the right button is no Click
   EXPECT_EQ(form.red_clicks, 1);
 
   // The heading, the rule and the bare background take clicks without any handler running.
   Gtk::Widget& surface = *form.window()->get_child();
   for (auto [x, y] :
        {std::pair{20, 65}, std::pair{100, 90}, std::pair{185, 145}, std::pair{160, 60}})
-    test_gtk::click(surface, x, y);
+    testsupport::click(surface, x, y);
   EXPECT_EQ(form.red_clicks, 1);
   EXPECT_EQ(form.blue_clicks, 0);
 
-  test_gtk::click(form.picture("Blue"), 39, 29);
+  testsupport::click(form.picture("Blue"), 39, 29);
   EXPECT_EQ(form.blue_clicks, 1);
 }
 
@@ -97,7 +97,7 @@ TEST_F(Controls, HostedComponentIsCreatedFromItsStateAndPlacedInItsRectangle) {
 }
 
 TEST_F(Controls, ElementsAreDrawnWhereTheDesignPutsThem) {
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   ASSERT_EQ(shot->get_width(), 200);
   ASSERT_EQ(shot->get_height(), 150);
   const Rgb white{255, 255, 255}, black{0, 0, 0};

@@ -2,12 +2,12 @@
 
 #include "forms/runtime_error.h"
 #include "tests/forms/probe_form.h"
-#include "tests/support/gtk/pump.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 
 using probe::ProbeForm;
-using test_gtk::pump_until;
+using testsupport::pump_until;
 
 struct Lifecycle : testing::Test {
   Lifecycle() {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "bad_server.h"
 #include "forms/runtime_error.h"
 #include "player/player_component.h"
 #include "player/state_record.h"
-#include "pump_until.h"
-#include "sink_recorder.h"
-#include "station_server.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/bad_server.h"
+#include "tests/support/servers/sink_recorder.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "resources/resources.h"
 #include "station_panel/form1.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 
-using test_gtk::pixel_at;
-using test_gtk::pump_until;
-using test_gtk::Rgb;
+using testsupport::pixel_at;
+using testsupport::pump_until;
+using testsupport::Rgb;
 
 struct Place {
   const char* name;
@@ -120,7 +120,7 @@ TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
 }
 
 TEST_F(MainWindow, LooksAsDesigned) {
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   const Rgb white{255, 255, 255};
   // Background between the elements and beyond the last one.
   for (auto [x, y] :
@@ -148,7 +148,7 @@ TEST_F(MainWindow, LooksAsDesigned) {
 
   // Pictures: stretched ones fill their place; natural-size ones pixel for pixel.
   for (const Place& p : kPictures) {
-    const auto drawn = test_gtk::crop(shot, p.x, p.y, p.width, p.height);
+    const auto drawn = testsupport::crop(shot, p.x, p.y, p.width, p.height);
     EXPECT_LE(largest_difference(drawn, expected_look(p)), natural_size(p.name) ? 1 : 3) << p.name;
   }
 }
@@ -169,12 +169,12 @@ TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
   for (auto [x, y] :
        {std::pair{40, 175}, std::pair{40, 390}, std::pair{300, 184}, std::pair{300, 400},
         std::pair{4, 4}, std::pair{503, 300}, std::pair{130, 290}, std::pair{250, 570}})
-    test_gtk::click(client, x, y);
+    testsupport::click(client, x, y);
   EXPECT_EQ(presses, 0) << last;
 
   // The same clicks do reach a picture when aimed at one.
   for (const Place& p : kPictures) {
-    test_gtk::click(client, p.x + p.width / 2, p.y + p.height / 2);
+    testsupport::click(client, p.x + p.width / 2, p.y + p.height / 2);
     EXPECT_EQ(last, p.name);
   }
   EXPECT_EQ(presses, 13);
@@ -186,7 +186,7 @@ TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
   for (const Place& p : kPictures)
     expect_at(form.picture(p.name), p);
   expect_at(form.hosted("WindowsMediaPlayer1").component()->widget(), kPlayer);
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   EXPECT_EQ(pixel_at(shot, 790, 750), (Rgb{255, 255, 255}));
   EXPECT_EQ(pixel_at(shot, 600, 300), (Rgb{255, 255, 255}));
 }
@@ -200,7 +200,7 @@ namespace {
 TEST_F(MainWindow, ClosingUnloadsTheWindowAndItsPlayer) {
   form.window()->close();
   ASSERT_TRUE(pump_until([&] { return !form.loaded(); }));
-  test_gtk::pump_pending();
+  testsupport::pump_pending();
   EXPECT_EQ(form.window(), nullptr);
 
   form.show();  // and it loads again as new
