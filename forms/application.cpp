@@ -2,7 +2,7 @@
 
 #include <gtkmm/application.h>
 
-#include <stdexcept>
+#include <iostream>
 
 #include "forms/form.h"
 
@@ -13,7 +13,22 @@ Application::Application(ProjectSettings settings) : settings_(std::move(setting
   runtime_.set_spanish(settings_.locales.empty() || settings_.locales.front().starts_with("es"));
 }
 
+const FormEntry* Application::startup_entry() const {
+  for (const FormEntry& entry : settings_.forms)
+    if (entry.name == settings_.startup_form) return &entry;
+  return nullptr;
+}
+
 int Application::run() {
+  // A project whose start-up window is not among its designs cannot start: say so and stop,
+  // rather than run with no window at all.
+  const FormEntry* startup = startup_entry();
+  if (startup == nullptr) {
+    std::cerr << settings_.name << ": the start-up window \"" << settings_.startup_form
+              << "\" is not one of the project's window designs\n";
+    return 2;
+  }
+
   auto app = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
   sigc::connection loaded = runtime_.signal_loaded().connect([&](Form& form) {
     // Added before it is shown, so the application never runs out of windows in between.
@@ -24,12 +39,8 @@ int Application::run() {
   runtime_.set_end_handler([&](int) { app->quit(); });
 
   app->signal_activate().connect([&] {
-    const FormEntry* startup = nullptr;
-    for (const FormEntry& entry : settings_.forms)
-      if (entry.name == settings_.startup_form) startup = &entry;
-    if (startup == nullptr)
-      throw std::logic_error("no window design named " + settings_.startup_form);
-    runtime_.raise([&] { startup->default_instance(runtime_).show(); });
+    Form& form = startup->default_instance(runtime_);
+    runtime_.raise([&] { form.show(); }, &form);
   });
 
   app->run();

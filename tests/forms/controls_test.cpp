@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include "forms/message_box_presenter.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "tests/forms/probe_form.h"
+#include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/gtk/screenshot.h"
 #include "tests/support/loop/pump.h"
@@ -151,6 +156,39 @@ TEST_F(Controls, ResizingMovesNothingAndTheWindowMayBeSmallerThanItsContent) {
   EXPECT_EQ(h, 40);
   EXPECT_FLOAT_EQ(form.scale_width(), 900.0f);
   EXPECT_EQ(blue.get_allocation().get_x(), before.get_x());
+}
+
+TEST_F(Controls, TheErrorMessageBoxBelongsToTheWindowWhoseHandlerFailed) {
+  std::vector<testsupport::ShownError> shown;
+  runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
+  const Gtk::Window* window = form.window();
+  form.on_tick = [] { throw forms::RuntimeError::type_mismatch(); };
+  form.timer("Tick").set_enabled(true);
+  ASSERT_TRUE(pump_until([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown[0].number, 13);
+  EXPECT_EQ(shown[0].parent, window);
+  EXPECT_FALSE(form.loaded());  // and the application ended after it
+}
+
+TEST_F(Controls, TheRealMessageBoxIsTransientForItsParent) {
+  // Answers the box as a user would, once it is on the screen, and notes whom it belongs to.
+  const Gtk::Window* owner = nullptr;
+  std::string text;
+  auto answer = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* w : Gtk::Window::list_toplevels())
+          if (auto* box = dynamic_cast<Gtk::MessageDialog*>(w); box && box->get_mapped()) {
+            owner = box->get_transient_for();
+            box->response(Gtk::RESPONSE_OK);
+            return false;
+          }
+        return true;
+      },
+      10);
+  forms::MessageBoxPresenter().present("Probe", forms::RuntimeError::type_mismatch(),
+                                       form.window());
+  answer.disconnect();
+  EXPECT_EQ(owner, form.window());
 }
 
 }  // namespace

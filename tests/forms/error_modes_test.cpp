@@ -35,6 +35,7 @@ TEST_F(ErrorModes, DefaultModeErrorShowsTheBoxThenEndsTheApplication) {
   EXPECT_EQ(shown[0].title, "Sorvanti");
   EXPECT_EQ(shown[0].number, 424);
   EXPECT_EQ(shown[0].description, "Se requiere un objeto");
+  EXPECT_EQ(shown[0].parent, nullptr);  // no window's handler: the box stands alone
   EXPECT_EQ(ended_with, std::vector<int>{1});
   EXPECT_NE(runtime.exit_status(), 0);
 

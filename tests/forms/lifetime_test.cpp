@@ -112,4 +112,16 @@ TEST(Lifetime, AnErrorLeavingAnEventHandlerEndsTheApplicationAfterTheMessageBox)
   EXPECT_EQ(rt.default_instance<ProbeForm>().ticks, 1);
 }
 
+TEST(Lifetime, AStartUpWindowThatIsNoDesignEndsAtOnceWithAMessage) {
+  forms::ProjectSettings project = settings();
+  project.startup_form = "Nowhere";
+  forms::Application app(std::move(project));
+  testing::internal::CaptureStderr();
+  const int status = app.run();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(said.find("\"Nowhere\""), std::string::npos) << said;
+  EXPECT_TRUE(app.runtime().loaded_forms().empty());
+}
+
 }  // namespace

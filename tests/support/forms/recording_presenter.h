@@ -12,6 +12,7 @@ struct ShownError {
   std::string title;
   int number = 0;
   std::string description;
+  const Gtk::Window* parent = nullptr;  // the window the box belonged to, if any
 };
 
 // Stands in for the runtime's error message box: it records each error instead of waiting for
@@ -19,8 +20,9 @@ struct ShownError {
 class RecordingPresenter : public forms::ErrorPresenter {
  public:
   explicit RecordingPresenter(std::vector<ShownError>& shown) : shown_(shown) {}
-  void present(const std::string& title, const forms::RuntimeError& error) override {
-    shown_.push_back({title, error.number(), error.description()});
+  void present(const std::string& title, const forms::RuntimeError& error,
+               Gtk::Window* parent) override {
+    shown_.push_back({title, error.number(), error.description(), parent});
   }
 
  private:
