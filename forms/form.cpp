@@ -1,7 +1,5 @@
 #include "forms/form.h"
 
-#include <glibmm/main.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
