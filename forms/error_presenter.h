@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include <gtkmm/window.h>
-
 #include "forms/runtime_error.h"
+
+namespace Gtk {
+class Window;
+}
 
 namespace forms {
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/window.h>
+
 #include "forms/error_presenter.h"
 
 namespace testsupport {
