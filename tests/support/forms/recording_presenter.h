@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <gtkmm/window.h>
-
 #include "forms/error_presenter.h"
 
 namespace testsupport {
