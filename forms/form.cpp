@@ -21,6 +21,7 @@ struct Form::Loaded : Disposable {
     for (auto& c : connections)
       c.disconnect();
     // Elements go before the surface and the window that hold them, last drawn first.
+    surface.set_tab_stops({});
     while (!controls.empty())
       controls.pop_back();
   }

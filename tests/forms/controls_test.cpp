@@ -173,7 +173,6 @@ TEST_F(Controls, TheErrorMessageBoxBelongsToTheWindowWhoseHandlerFailed) {
 TEST_F(Controls, TheRealMessageBoxIsTransientForItsParent) {
   // Answers the box as a user would, once it is on the screen, and notes whom it belongs to.
   const Gtk::Window* owner = nullptr;
-  std::string text;
   auto answer = Glib::signal_timeout().connect(
       [&] {
         for (Gtk::Window* w : Gtk::Window::list_toplevels())
