@@ -19,15 +19,11 @@ using testsupport::pixel_at;
 using testsupport::pump_until;
 using testsupport::Rgb;
 
-struct Controls : testing::Test {
+struct Controls : testing::Test, probe::ProbeRuntime {
   Controls() {
-    probe::register_thing(runtime, alive);
-    runtime.set_picture_loader(probe::load_picture);
     form.show();
     EXPECT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
   }
-  int alive = 0;
-  forms::Runtime runtime;
   ProbeForm& form = runtime.default_instance<ProbeForm>();
 };
 

@@ -11,14 +11,7 @@ namespace {
 using probe::ProbeForm;
 using testsupport::pump_until;
 
-struct Lifecycle : testing::Test {
-  Lifecycle() {
-    probe::register_thing(runtime, alive);
-    runtime.set_picture_loader(probe::load_picture);
-  }
-  int alive = 0, others = 0;  // outlive the runtime, whose components count themselves here
-  forms::Runtime runtime;
-};
+struct Lifecycle : testing::Test, probe::ProbeRuntime {};
 
 TEST_F(Lifecycle, DefaultInstanceIsEmptyUntilFirstUseAndThenAlwaysTheSame) {
   EXPECT_FALSE(runtime.has_default_instance<ProbeForm>());

@@ -125,4 +125,15 @@ inline void register_thing(forms::Runtime& runtime, int& alive,
   });
 }
 
+// A runtime with the probe's component and pictures, for a test fixture to derive from. The
+// counts of live components are declared first, so they outlive the runtime's components.
+struct ProbeRuntime {
+  ProbeRuntime() {
+    register_thing(runtime, alive);
+    runtime.set_picture_loader(load_picture);
+  }
+  int alive = 0, others = 0;
+  forms::Runtime runtime;
+};
+
 }  // namespace probe
