@@ -78,8 +78,10 @@ TEST(Identity, TheProjectSettingsAgreeWithTheVersionRecord) {
   EXPECT_EQ(id.internal_name, "sorvanti");
   EXPECT_EQ(id.original_filename, "sorvanti.exe");
   EXPECT_EQ(settings.startup_form, "Form1");
-  ASSERT_FALSE(settings.forms.empty());
-  EXPECT_EQ(settings.forms.front().name, "Form1");
+  std::vector<std::string> designs;
+  for (const auto& form : settings.forms)
+    designs.push_back(form.name);
+  EXPECT_EQ(designs, (std::vector<std::string>{"Form1", "Navegador1", "Navegador"}));
   EXPECT_EQ(settings.component_libraries,
             (std::vector<std::string>{"WMPLibCtl.WindowsMediaPlayer", "SHDocVwCtl.WebBrowser",
                                       "ComctlLib.ImageList"}));
