@@ -1,6 +1,6 @@
 #include "app/project.h"
 
-#include "player/player_component.h"
+#include "player/component/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
 

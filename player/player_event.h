@@ -23,6 +23,7 @@ enum class FailureReason {
   NotFound,           // the server has no such stream (404)
   ConnectionRefused,  // nobody listens at that address
   HostNotFound,       // the server's name does not resolve
+  InvalidAddress,     // not an address a radio can be played from (no host, not http)
   TimedOut,           // the server accepted but sent nothing
   NotAudio,           // the address answers with a web page or something else
   UnreadableStream,   // bytes arrive but are not a stream we can decode

@@ -1,7 +1,6 @@
 #include "station_panel/form1_design.h"
 
-#include "player/player_component.h"
-#include "player/state_record.h"
+#include "player/player_identity.h"
 
 namespace station_panel {
 namespace {
@@ -85,10 +84,11 @@ forms::FormDesign make_design() {
                   "Image2", {360, 6240, 1200, 1080}, "/sorvanti/pictures/Image2.gif", kStretched},
               PictureDesign{
                   "Image1", {120, 120, 7380, 2400}, "/sorvanti/pictures/Image1.jpg", kStretched},
-              HostedDesign{"WindowsMediaPlayer1",
-                           {120, 7440, 7335, 975},
-                           player::kPlayerProgId,
-                           player::default_state_record()},
+              HostedDesign{
+                  "WindowsMediaPlayer1",
+                  {120, 7440, 7335, 975},
+                  player::kPlayerProgId,
+                  {player::kDefaultStateRecord.begin(), player::kDefaultStateRecord.end()}},
               heading("Label1", {240, 5760, 3135, 255}, "Radios AM"),
           },
   };

@@ -6,17 +6,12 @@
 #include <string>
 
 #include "forms/hosted_component.h"
-#include "player/engine.h"
-#include "player/state_record.h"
-#include "player/strip.h"
+#include "player/component/state_record.h"
+#include "player/engine/engine.h"
+#include "player/player_identity.h"
+#include "player/strip/strip.h"
 
 namespace player {
-
-// The ProgID the main window's design names for its player.
-inline constexpr const char* kPlayerProgId = "WMPLibCtl.WindowsMediaPlayer";
-
-// The player's one member that handlers use: the address to play.
-inline constexpr forms::DispId kDispIdUrl = 1;
 
 // The media player hosted on the main window: the strip the listener sees, the engine that
 // plays, and the URL property between the window's handlers and them. Putting an address

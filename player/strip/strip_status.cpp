@@ -1,4 +1,4 @@
-#include "player/strip_status.h"
+#include "player/strip/strip_status.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -143,6 +143,8 @@ std::string_view failure_text(FailureReason reason) {
       return "Conexión rechazada";
     case FailureReason::HostNotFound:
       return "No se encontró el servidor";
+    case FailureReason::InvalidAddress:
+      return "Dirección no válida";
     case FailureReason::TimedOut:
       return "El servidor no responde";
     case FailureReason::NotAudio:
