@@ -19,6 +19,13 @@ enum class PlaybackState {
   Failed,        // gave up; see Failure for why
 };
 
+// Whether the player is at a station or on its way to it: connecting, buffering, playing or
+// about to reconnect.
+constexpr bool under_way(PlaybackState state) {
+  return state == PlaybackState::Connecting || state == PlaybackState::Buffering ||
+         state == PlaybackState::Playing || state == PlaybackState::Reconnecting;
+}
+
 enum class FailureReason {
   NotFound,           // the server has no such stream (404)
   ConnectionRefused,  // nobody listens at that address

@@ -41,24 +41,6 @@ forms::Variant PlayerComponent::invoke(forms::DispId id, forms::CallKind kind,
   throw forms::RuntimeError::member_not_supported();
 }
 
-namespace {
-
-// Whether the engine is at a station now or on its way to it: a put of that same address then
-// has nothing to start.
-bool under_way(PlaybackState state) {
-  switch (state) {
-    case PlaybackState::Connecting:
-    case PlaybackState::Buffering:
-    case PlaybackState::Playing:
-    case PlaybackState::Reconnecting:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 // The window's handlers put the address at every logo click, with no check: the station that
 // plays again, or "" from a web player's logo. What a listener expects of each:
 // - the address that is already playing (or connecting, buffering, reconnecting) keeps

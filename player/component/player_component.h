@@ -16,7 +16,8 @@ namespace player {
 // The media player hosted on the main window: the strip the listener sees, the engine that
 // plays, and the URL property between the window's handlers and them. Putting an address
 // plays it by itself (the stored state starts it automatically); putting it never fails,
-// whatever the address: the strip is where a failing station shows.
+// whatever the address: the strip is where a failing station shows. A put of the address that
+// is already under way keeps it going, and "" never cuts off a station (see put_url).
 class PlayerComponent : public forms::HostedComponent {
  public:
   explicit PlayerComponent(const PlayerSettings& settings);

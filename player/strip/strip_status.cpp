@@ -118,21 +118,11 @@ bool StripStatus::can_pause() const {
 }
 
 bool StripStatus::can_stop() const {
-  switch (state_) {
-    case PlaybackState::Connecting:
-    case PlaybackState::Buffering:
-    case PlaybackState::Playing:
-    case PlaybackState::Paused:
-    case PlaybackState::Reconnecting:
-      return true;
-    default:
-      return false;
-  }
+  return under_way(state_) || state_ == PlaybackState::Paused;
 }
 
 bool StripStatus::offers_pause() const {
-  return state_ == PlaybackState::Connecting || state_ == PlaybackState::Buffering ||
-         state_ == PlaybackState::Playing || state_ == PlaybackState::Reconnecting;
+  return under_way(state_);
 }
 
 std::string_view failure_text(FailureReason reason) {
