@@ -1,5 +1,7 @@
 #include "app/project.h"
 
+#include "app/identity.h"
+
 #include "player/component/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
@@ -14,7 +16,20 @@ forms::ProjectSettings project_settings() {
       .startup_form = "Form1",
       // The web player windows, Navegador1 and Navegador, follow Form1 here once they exist.
       .forms = {forms::form_entry<station_panel::Form1>("Form1")},
+      // The components the designs host: player, browser and the browser windows' image list.
+      .component_libraries = {player::kPlayerProgId, "SHDocVwCtl.WebBrowser",
+                              "ComctlLib.ImageList"},
       .locales = {"es-ES", "en-US"},
+      .identity =
+          {
+              .application_id = std::string(identity::kApplicationId),
+              .version = std::string(identity::kFileVersion),
+              .version_text = std::string(identity::kVersionText),
+              .company = std::string(identity::kCompanyName),
+              .copyright = std::string(identity::kLegalCopyright),
+              .internal_name = std::string(identity::kInternalName),
+              .original_filename = std::string(identity::kOriginalFilename),
+          },
   };
 }
 
