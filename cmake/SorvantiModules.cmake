@@ -33,5 +33,5 @@ endfunction()
 # Tests of one run share one null sink: one that records it would hear another's sound, so
 # every test that plays into it or records it holds it alone.
 function(sorvanti_test_uses_sink)
-  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK sorvanti_test_sink)
+  set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK sorvanti_test_sink)
 endfunction()
