@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "forms/runtime_error.h"
-#include "player/state_record.h"
+#include "player/component/state_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   player::PlayerSettings settings;
