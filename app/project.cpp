@@ -1,8 +1,14 @@
 #include "app/project.h"
 
+#include "app/identity.h"
+
 #include "player/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
+#include "web_player/browser_component.h"
+#include "web_player/components.h"
+#include "web_player/image_list_component.h"
+#include "web_player/navegador.h"
 
 namespace app {
 
@@ -12,14 +18,29 @@ forms::ProjectSettings project_settings() {
       .description = "Sorvanti de radios latinas.",
       .title = "Sorvanti",
       .startup_form = "Form1",
-      // The web player windows, Navegador1 and Navegador, follow Form1 here once they exist.
-      .forms = {forms::form_entry<station_panel::Form1>("Form1")},
+      .forms = {forms::form_entry<station_panel::Form1>("Form1"),
+                forms::form_entry<web_player::Navegador1>("Navegador1"),
+                forms::form_entry<web_player::Navegador>("Navegador")},
+      // The components the designs host: player, browser and the browser windows' image list.
+      .component_libraries = {player::kPlayerProgId, web_player::kBrowserProgId,
+                              web_player::kImageListProgId},
       .locales = {"es-ES", "en-US"},
+      .identity =
+          {
+              .application_id = std::string(identity::kApplicationId),
+              .version = std::string(identity::kFileVersion),
+              .version_text = std::string(identity::kVersionText),
+              .company = std::string(identity::kCompanyName),
+              .copyright = std::string(identity::kLegalCopyright),
+              .internal_name = std::string(identity::kInternalName),
+              .original_filename = std::string(identity::kOriginalFilename),
+          },
   };
 }
 
 void connect_runtime(forms::Runtime& runtime) {
   runtime.register_component(player::kPlayerProgId, player::make_player_component);
+  web_player::register_components(runtime);
   runtime.set_picture_loader(resources::load_picture);
   runtime.set_icon_loader(resources::load_icon_images);
 }

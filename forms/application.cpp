@@ -1,5 +1,6 @@
 #include "forms/application.h"
 
+#include <gdk/gdk.h>
 #include <gtkmm/application.h>
 
 #include <stdexcept>
@@ -13,8 +14,14 @@ Application::Application(ProjectSettings settings) : settings_(std::move(setting
   runtime_.set_spanish(settings_.locales.empty() || settings_.locales.front().starts_with("es"));
 }
 
-int Application::run() {
-  auto app = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
+int Application::run(int argc, char** argv) {
+  const std::string& id = settings_.identity.application_id;
+  // Non-unique: every start is a program of its own, as the user expects of a player.
+  auto app = argc > 0 ? Gtk::Application::create(argc, argv, id, Gio::APPLICATION_NON_UNIQUE)
+                      : Gtk::Application::create(id, Gio::APPLICATION_NON_UNIQUE);
+  // Windows carry the application id as their X11 class, which is how the desktop matches
+  // them to the launcher of the same name.
+  if (!id.empty()) gdk_set_program_class(id.c_str());
   sigc::connection loaded = runtime_.signal_loaded().connect([&](Form& form) {
     // Added before it is shown, so the application never runs out of windows in between.
     // Gtk::Application lets go of a window as it hides, which is its unload: with none left,

@@ -15,7 +15,9 @@ class Application {
   // Register hosted components, loaders or a presenter here before run().
   Runtime& runtime() { return runtime_; }
 
-  int run();
+  // argc and argv are main()'s: the toolkit takes its standard options from them (--display
+  // and the like); the program reads none of its own.
+  int run(int argc = 0, char** argv = nullptr);
 
  private:
   ProjectSettings settings_;

@@ -18,6 +18,8 @@ namespace forms {
 class HostedComponent : public Dispatch {
  public:
   virtual Gtk::Widget& widget() = 0;
+  // A component with nothing to show at run time (an image list) is not placed on its window.
+  virtual bool invisible_at_run_time() const { return false; }
   sigc::signal<void(DispId)>& signal_event() { return event_; }
 
  protected:

@@ -12,7 +12,7 @@ HostedContainer::HostedContainer(const HostedDesign& design,
       surface_(surface),
       width_(static_cast<float>(design.rect.width)),
       height_pixels_(to_pixels(design.rect.height)) {
-  if (!component_) return;
+  if (!component_ || component_->invisible_at_run_time()) return;
   Gtk::Widget& widget = component_->widget();
   widget.set_size_request(to_pixels(design.rect.width), height_pixels_);
   surface_.put(widget, to_pixels(design.rect.left), to_pixels(design.rect.top));
@@ -20,7 +20,7 @@ HostedContainer::HostedContainer(const HostedDesign& design,
 }
 
 HostedContainer::~HostedContainer() {
-  if (component_) surface_.remove(component_->widget());
+  if (component_ && !component_->invisible_at_run_time()) surface_.remove(component_->widget());
 }
 
 Dispatch& HostedContainer::object() {
@@ -31,7 +31,8 @@ Dispatch& HostedContainer::object() {
 void HostedContainer::set_width(float twips) {
   if (twips < 0) throw RuntimeError::invalid_property_value();
   width_ = twips;
-  if (component_) component_->widget().set_size_request(to_pixels(twips), height_pixels_);
+  if (component_ && !component_->invisible_at_run_time())
+    component_->widget().set_size_request(to_pixels(twips), height_pixels_);
 }
 
 }  // namespace forms

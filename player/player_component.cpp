@@ -2,18 +2,23 @@
 
 #include <stdexcept>
 
+#include <giomm/application.h>
+
 #include "forms/runtime_error.h"
 
 namespace player {
 
-PlayerComponent::PlayerComponent(const PlayerSettings& settings)
-    : settings_(settings), engine_([this](const PlayerEvent& event) { on_engine_event(event); }) {
+PlayerComponent::PlayerComponent(const PlayerSettings& settings, std::string application_id)
+    : settings_(settings),
+      media_controls_(std::move(application_id),
+                      [this](const PlayerCommand& command) { on_listener_command(command); }),
+      engine_([this](const PlayerEvent& event) { on_engine_event(event); }) {
   // The stored state, as far as this player has the matching features. Error dialogs are
   // never shown: the strip is where failures show.
   strip_.set_ui_mode(ui_mode_from_name(settings_.ui_mode));
   strip_.set_context_menu_enabled(settings_.enable_context_menu);
   strip_.set_sensitive(settings_.enabled);
-  strip_.signal_command().connect(sigc::mem_fun(*this, &PlayerComponent::on_strip_command));
+  strip_.signal_command().connect(sigc::mem_fun(*this, &PlayerComponent::on_listener_command));
   strip_.show_event(StateChanged{PlaybackState::Idle});
   engine_.handle(SetVolume{settings_.volume});
   engine_.handle(SetMuted{settings_.mute});
@@ -52,17 +57,21 @@ void PlayerComponent::put_url(const std::string& url) {
 
 void PlayerComponent::on_engine_event(const PlayerEvent& event) {
   strip_.show_event(event);
+  media_controls_.show_event(event);
 }
 
-void PlayerComponent::on_strip_command(const PlayerCommand& command) {
+// From the strip's controls and from the desktop's media controls alike.
+void PlayerComponent::on_listener_command(const PlayerCommand& command) {
   engine_.handle(command);
 }
 
 std::unique_ptr<forms::HostedComponent> make_player_component(
     std::span<const std::uint8_t> stored_state) {
   PlayerSettings settings = decode_state_record(stored_state);
+  auto application = Gio::Application::get_default();
+  std::string application_id = application ? application->get_id().raw() : std::string();
   try {
-    return std::make_unique<PlayerComponent>(settings);
+    return std::make_unique<PlayerComponent>(settings, std::move(application_id));
   } catch (const forms::RuntimeError&) {
     throw;
   } catch (const std::exception& e) {

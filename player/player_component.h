@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/hosted_component.h"
+#include "mpris/service.h"
 #include "player/engine.h"
 #include "player/state_record.h"
 #include "player/strip.h"
@@ -21,10 +22,12 @@ inline constexpr forms::DispId kDispIdUrl = 1;
 // The media player hosted on the main window: the strip the listener sees, the engine that
 // plays, and the URL property between the window's handlers and them. Putting an address
 // plays it by itself (the stored state starts it automatically); putting it never fails,
-// whatever the address: the strip is where a failing station shows.
+// whatever the address: the strip is where a failing station shows. The desktop's media
+// controls see it too, on the session bus when there is one.
 class PlayerComponent : public forms::HostedComponent {
  public:
-  explicit PlayerComponent(const PlayerSettings& settings);
+  // `application_id` names the program's desktop entry to the media controls.
+  PlayerComponent(const PlayerSettings& settings, std::string application_id);
   ~PlayerComponent() override;
 
   Gtk::Widget& widget() override { return strip_; }
@@ -32,20 +35,24 @@ class PlayerComponent : public forms::HostedComponent {
                         std::span<const forms::Variant> args) override;
 
   const Engine& engine() const { return engine_; }
+  const mpris::Service& media_controls() const { return media_controls_; }
 
  private:
   void put_url(const std::string& url);
   void on_engine_event(const PlayerEvent& event);
-  void on_strip_command(const PlayerCommand& command);
+  void on_listener_command(const PlayerCommand& command);
 
   PlayerSettings settings_;
   Strip strip_;
-  Engine engine_;  // after strip_: gone first, so it never tells a strip that is gone
+  mpris::Service media_controls_;
+  // After strip_ and media_controls_: gone first, so it never tells one that is gone.
+  Engine engine_;
   std::string url_;
 };
 
 // Creates the player from the bytes its window design stores for it; a malformed record, or a
-// machine without GStreamer's playback plugins, raises forms::RuntimeError.
+// machine without GStreamer's playback plugins, raises forms::RuntimeError. The media controls
+// name the running application's id as the desktop entry.
 std::unique_ptr<forms::HostedComponent> make_player_component(
     std::span<const std::uint8_t> stored_state);
 

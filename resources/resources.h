@@ -29,6 +29,10 @@ Glib::RefPtr<Gdk::Pixbuf> load_picture(const std::string& resource_path);
 // into alpha (masked pixels fully transparent, the others opaque).
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> load_icon_images(const std::string& resource_path);
 
+// The program's own icon as its icon group carries it (identity/icon_group.bin and the icon
+// resources it names): every image in group order, decoded as load_icon_images() does.
+std::vector<Glib::RefPtr<Gdk::Pixbuf>> program_icon_images();
+
 // The raw bytes of a resource.
 std::vector<std::uint8_t> bytes(const std::string& resource_path);
 

@@ -10,6 +10,7 @@
 #include "forms/runtime_error.h"
 #include "player/player_component.h"
 #include "player/state_record.h"
+#include "playerctl.h"
 #include "pump_until.h"
 #include "sink_recorder.h"
 #include "station_server.h"
@@ -114,6 +115,45 @@ TEST(PlayerComponent, PlaysWhatIsPutAndFallsSilentWhenDestroyed) {
   // Closing the main window destroys the player: the sound stops at once.
   player.reset();
   EXPECT_TRUE(sink.wait_for_silence(1s, 200ms));
+}
+
+// The desktop's media controls, here playerctl on the test session bus, see the station and
+// what it plays, and their play, pause and stop reach the sound.
+TEST(PlayerComponent, MediaControlsFollowTheStationAndReachTheSound) {
+  testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
+  testsupport::SinkRecorder sink;
+  auto player = make_player();
+  const auto& controls = dynamic_cast<player::PlayerComponent&>(*player).media_controls();
+  ASSERT_TRUE(testsupport::pump_until([&] { return !controls.bus_name().empty(); }, 5s))
+      << "no session bus: run inside scripts/with-test-env";
+  auto ctl = [&](const std::vector<std::string>& args) {
+    return testsupport::playerctl(controls.bus_name(), args).out;
+  };
+  auto metadata = [&] { return ctl({"metadata", "--format", "{{title}}|{{artist}}"}); };
+
+  player->put(player::kDispIdUrl, Variant(station.url("/uno.mp3")));
+  ASSERT_TRUE(sink.wait_for_tone(440, 10s));
+  EXPECT_EQ(ctl({"status"}), "Playing");
+  EXPECT_TRUE(testsupport::pump_until([&] { return metadata() == "Radio Uno|"; }, 5s))
+      << metadata();
+  station.set_title("/uno.mp3", "Canción de prueba");
+  EXPECT_TRUE(
+      testsupport::pump_until([&] { return metadata() == "Canción de prueba|Radio Uno"; }, 15s))
+      << metadata();
+
+  ctl({"pause"});
+  EXPECT_TRUE(sink.wait_for_silence(3s));
+  EXPECT_EQ(ctl({"status"}), "Paused");
+  ctl({"play"});
+  EXPECT_TRUE(sink.wait_for_tone(440, 10s));
+  EXPECT_EQ(ctl({"status"}), "Playing");
+  ctl({"stop"});
+  EXPECT_TRUE(sink.wait_for_silence(3s));
+  EXPECT_EQ(ctl({"status"}), "Stopped");
+
+  ctl({"volume", "0.2"});
+  EXPECT_TRUE(testsupport::pump_until([&] { return engine_of(*player).volume() == 20; }, 5s));
+  EXPECT_EQ(ctl({"volume"}).substr(0, 4), "0.20");
 }
 
 }  // namespace

@@ -33,6 +33,20 @@ const char* const catalogue[] = {
     "http://localhost:8080/RadioLatina",
 };
 
+// The streams that the two web player pages play, and the pages with their titles.
+const char* const web_player_streams[] = {
+    "http://localhost/web/los40.mp3",
+    "http://localhost/web/mitre790.mp3",
+};
+const struct {
+  const char* address;
+  const char* title;
+} web_player_pages[] = {
+    {"http://localhost/_players/prisa_radio/std_player_ar.php?callsign=LOS40_ARGENTINA",
+     "<title>Los 40 Principales Argentina</title>"},
+    {"http://localhost/radio.php?id=13", "<title>Radio Mitre - AM 790</title>"},
+};
+
 std::vector<pid_t> pids_in_state(const std::string& state_file) {
   std::ifstream in(state_file);
   std::vector<pid_t> pids;
@@ -68,15 +82,22 @@ TEST(CatalogueServer, ServesEveryCatalogueAddressThenStopsLeavingNothingBehind) 
   ASSERT_EQ(testsupport::run_program({SORVANTI_CATALOGUE_SERVER_SCRIPT, "start"}, 120s), 0)
       << "is something else using port 80, 8600 or 8080?";
   const auto pids = pids_in_state(state_dir + "/state");
-  EXPECT_EQ(pids.size(), 1u + std::size(catalogue));
+  EXPECT_EQ(pids.size(), 1u + std::size(catalogue) + std::size(web_player_streams));
 
-  for (const char* address : catalogue) {
+  std::vector<const char*> streams(std::begin(catalogue), std::end(catalogue));
+  streams.insert(streams.end(), std::begin(web_player_streams), std::end(web_player_streams));
+  for (const char* address : streams) {
     auto r = testsupport::probe({.url = address, .user_agent = "NSPlayer/12.0", .timeout = 3s});
     EXPECT_EQ(r.status_line, "HTTP/1.0 200 OK") << address;
     EXPECT_EQ(r.headers["content-type"], "audio/mpeg") << address;
     EXPECT_EQ(r.body.size(), 16000u) << address;
     EXPECT_FALSE(r.headers["icy-name"].empty())
         << address << ": the player shows the station's name";
+  }
+  for (const auto& page : web_player_pages) {
+    auto r = testsupport::probe({.url = page.address});
+    EXPECT_EQ(r.headers["content-type"], "text/html") << page.address;
+    EXPECT_NE(r.body.find(page.title), std::string::npos) << page.address;
   }
   // "/" is the banner's stream on port 8600 only.
   EXPECT_TRUE(testsupport::probe({.url = "http://localhost/"})

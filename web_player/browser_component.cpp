@@ -1,0 +1,194 @@
+#include "web_player/browser_component.h"
+
+#include <gtkmm/widget.h>
+
+#include "forms/runtime_error.h"
+#include "forms/twips.h"
+#include "web_player/safe_web_view.h"
+#include "web_player/unopenable_page.h"
+#include "web_player/web_address.h"
+
+namespace web_player {
+namespace {
+
+// The title is read in a script world of our own, out of reach of the page's scripts.
+constexpr const char* kTitleWorld = "sorvanti-browser";
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+
+std::string take_string(gchar* owned) {
+  std::unique_ptr<gchar, GFree> text(owned);
+  return text ? std::string(text.get()) : std::string();
+}
+
+std::string view_title(WebKitWebView* view) {
+  const char* title = webkit_web_view_get_title(view);
+  return title != nullptr ? title : "";
+}
+
+// Ends that leave the page as it was: a newer load took over, or the browser refused what
+// came (a download).
+bool leaves_page_alone(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+}  // namespace
+
+// What a title question needs when its answer comes back.
+struct BrowserComponent::TitleQuery {
+  BrowserComponent* self;
+  unsigned generation;
+};
+
+BrowserComponent::BrowserComponent(const BrowserState& state)
+    : state_(state),
+      context_(shared_web_context()),
+      view_(make_safe_web_view(context_.get())),
+      widget_(Glib::wrap(GTK_WIDGET(view_.get()))),
+      cancellable_(g_cancellable_new()),
+      signals_(std::make_unique<SignalGuard>(view_.get())) {
+  widget_->set_size_request(forms::to_pixels(himetric_to_twips(state_.extent_width)),
+                            forms::to_pixels(himetric_to_twips(state_.extent_height)));
+  signals_->connect("load-changed", G_CALLBACK(on_load_changed), this);
+  signals_->connect("load-failed", G_CALLBACK(on_load_failed), this);
+  signals_->connect("notify::title", G_CALLBACK(on_title_changed), this);
+  signals_->connect("web-process-terminated", G_CALLBACK(on_process_terminated), this);
+  // The start location is kept, not loaded: the window navigates when it loads.
+}
+
+BrowserComponent::~BrowserComponent() {
+  g_cancellable_cancel(cancellable_.get());
+  signals_.reset();
+  // Destroying the view ends its web process.
+  gtk_widget_destroy(GTK_WIDGET(view_.get()));
+}
+
+forms::Variant BrowserComponent::invoke(forms::DispId id, forms::CallKind kind,
+                                        std::span<const forms::Variant> args) {
+  const auto expect = [&](forms::CallKind wanted, std::size_t arg_count) {
+    if (kind != wanted) throw forms::RuntimeError::member_not_supported();
+    if (args.size() != arg_count) throw forms::RuntimeError::invalid_argument();
+  };
+  switch (id) {
+    case kDispIdNavigate:
+      expect(forms::CallKind::Method, 1);
+      navigate(args[0].to_string());
+      return {};
+    case kDispIdBusy:
+      expect(forms::CallKind::PropertyGet, 0);
+      return forms::Variant(busy_);
+    case kDispIdLocationName:
+      expect(forms::CallKind::PropertyGet, 0);
+      return forms::Variant(location_name());
+    default:
+      throw forms::RuntimeError::member_not_supported();
+  }
+}
+
+std::string BrowserComponent::location_name() const {
+  if (!title_.empty()) return title_;
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return uri != nullptr ? uri : state_.start_location;
+}
+
+void BrowserComponent::navigate(const std::string& address) {
+  begin_navigation();
+  requested_ = address;
+  if (is_web_address(address))
+    webkit_web_view_load_uri(view_.get(), address.c_str());
+  else
+    webkit_web_view_load_html(view_.get(),
+                              unopenable_page(address, Unopenable::NotWebAddress).c_str(), nullptr);
+}
+
+void BrowserComponent::begin_navigation() {
+  ++generation_;
+  busy_ = true;
+}
+
+void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<BrowserComponent*>(data);
+  if (event == WEBKIT_LOAD_STARTED && !self->busy_) {
+    self->begin_navigation();  // the page went elsewhere by itself: a link, a form, a script
+  } else if (event == WEBKIT_LOAD_FINISHED && !webkit_web_view_is_loading(view)) {
+    // A load that a newer one replaced finishes too; only the last one counts.
+    self->ask_title();
+  }
+}
+
+gboolean BrowserComponent::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri,
+                                          GError* error, gpointer data) {
+  if (leaves_page_alone(error)) return TRUE;
+  // The failed load's own end counts no more: the browser's page takes its place.
+  static_cast<BrowserComponent*>(data)->begin_navigation();
+  webkit_web_view_load_alternate_html(
+      view, unopenable_page(uri != nullptr ? uri : "", Unopenable::LoadFailed).c_str(), uri,
+      nullptr);
+  return TRUE;  // WebKit's own error page is not shown
+}
+
+void BrowserComponent::on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* self = static_cast<BrowserComponent*>(data);
+  // A page that renames itself later; during a navigation the name waits for its end.
+  if (!self->busy_) self->title_ = view_title(view);
+}
+
+void BrowserComponent::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                             gpointer data) {
+  static_cast<BrowserComponent*>(data)->begin_navigation();
+  const char* uri = webkit_web_view_get_uri(view);
+  webkit_web_view_load_alternate_html(
+      view, unopenable_page(uri != nullptr ? uri : "", Unopenable::PageCrashed).c_str(), uri,
+      nullptr);
+}
+
+void BrowserComponent::ask_title() {
+  auto* query = new TitleQuery{this, generation_};
+  webkit_web_view_evaluate_javascript(view_.get(), "document.title", -1, kTitleWorld, nullptr,
+                                      cancellable_.get(), on_title_answer, query);
+}
+
+void BrowserComponent::on_title_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
+  GError* raw_error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  // Cancelled: the browser is gone.
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  std::string title = value && jsc_value_is_string(value.get())
+                          ? take_string(jsc_value_to_string(value.get()))
+                          : view_title(WEBKIT_WEB_VIEW(view));
+  query->self->settle(query->generation, std::move(title));
+}
+
+void BrowserComponent::settle(unsigned generation, std::string title) {
+  if (!busy_ || generation != generation_ || webkit_web_view_is_loading(view_.get())) return;
+  // WebKit refuses some ports (mail, news...) without a word: an empty page takes the
+  // address's place. The listener is told instead.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if (title.empty() && uri != nullptr && std::string_view(uri) == "about:blank" &&
+      is_web_address(requested_)) {
+    begin_navigation();
+    webkit_web_view_load_html(view_.get(),
+                              unopenable_page(requested_, Unopenable::LoadFailed).c_str(), nullptr);
+    return;
+  }
+  title_ = std::move(title);
+  busy_ = false;
+  raise_event(kEventDownloadComplete);
+}
+
+std::unique_ptr<forms::HostedComponent> make_browser_component(
+    std::span<const std::uint8_t> stored_state) {
+  return std::make_unique<BrowserComponent>(decode_browser_state(stored_state));
+}
+
+}  // namespace web_player

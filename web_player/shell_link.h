@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "web_player/byte_reader.h"
+
+// The shell link that ends the browser's stored state: a 76-byte header, then (when the link
+// has a target) an ID list naming the Internet folder and one web address, then the 4-byte
+// terminal block. Nothing else that a shell link may carry (link info, strings, extra data
+// blocks) belongs in a browser's state, so a link that has it is refused.
+namespace web_player {
+
+inline constexpr std::uint32_t kShellLinkHeaderSize = 76;
+inline constexpr std::uint32_t kHasLinkTargetIdList = 0x01;
+inline constexpr std::uint32_t kIsUnicode = 0x80;
+
+// Writes the link of a start location; "" writes a link with no target.
+void encode_shell_link(ByteWriter& out, const std::string& location);
+
+// Reads a link up to and including its terminal block and gives its start location ("" for
+// a link with no target). Throws through the reader's failure on anything it cannot accept.
+std::string decode_shell_link(ByteReader& in);
+
+}  // namespace web_player
