@@ -21,7 +21,7 @@ struct StreamLogo {
 
 // A click opens (or brings forward) the station's web player window.
 struct WebOnlyLogo {
-  std::string_view window;                       // the window design's name
+  std::string_view window;                            // the window design's name
   forms::Form& (*default_instance)(forms::Runtime&);  // the one object of that design
 };
 

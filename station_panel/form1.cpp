@@ -42,7 +42,8 @@ void Form1::on_web_only_logo_click(const WebOnlyLogo& logo) {
 void Form1::put_player_url() {
   // The player is reached for this one call only.
   forms::Dispatch& player = hosted("WindowsMediaPlayer1").object();
-  player.put(player::kDispIdUrl, forms::Variant(StationAddress));
+  // The player takes its own copy of the address the variable holds at this moment.
+  player.put(player::kDispIdUrl, forms::Variant::by_ref(StationAddress));
 }
 
 }  // namespace station_panel

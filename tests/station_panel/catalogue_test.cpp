@@ -40,12 +40,11 @@ TEST(Catalogue, GivesEachStreamLogoItsOwnAddress) {
     if (const auto* s = std::get_if<station_panel::StreamLogo>(&entry.kind))
       streams.emplace_back(entry.picture, station_panel::stream_address(*s));
     else
-      windows.emplace_back(entry.picture,
-                           std::get<station_panel::WebOnlyLogo>(entry.kind).window);
+      windows.emplace_back(entry.picture, std::get<station_panel::WebOnlyLogo>(entry.kind).window);
   }
   EXPECT_EQ(streams, expected);
-  EXPECT_EQ(windows, (std::vector<std::pair<std::string, std::string>>{
-                         {"Image4", "Navegador"}, {"Image13", "Navegador1"}}));
+  EXPECT_EQ(windows, (std::vector<std::pair<std::string, std::string>>{{"Image4", "Navegador"},
+                                                                       {"Image13", "Navegador1"}}));
 }
 
 // Stands in for the player: remembers every address put into it, or refuses the put.
@@ -87,11 +86,10 @@ class RecordingPresenter : public forms::ErrorPresenter {
 struct Clicks : testing::Test {
   void start(bool refuse_put = false) {
     app::connect_runtime(runtime);
-    runtime.register_component(player::kPlayerProgId,
-                               [this, refuse_put](std::span<const std::uint8_t>) {
-                                 return std::make_unique<RecordingPlayer>(puts, player_alive,
-                                                                          refuse_put);
-                               });
+    runtime.register_component(
+        player::kPlayerProgId, [this, refuse_put](std::span<const std::uint8_t>) {
+          return std::make_unique<RecordingPlayer>(puts, player_alive, refuse_put);
+        });
     runtime.set_error_presenter(std::make_unique<RecordingPresenter>(errors));
     runtime.raise([&] { form.show(); });
     ASSERT_TRUE(pump_until([&] { return form.window() && form.window()->get_mapped(); }));
