@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "engine_player.h"
 #include "first_byte.h"
 #include "proc_stats.h"
 #include "sink_tap.h"
-#include "station_server.h"
+#include "tests/support/servers/child_process.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 

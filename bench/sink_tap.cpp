@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tone_detector.h"
+#include "tests/support/servers/tone_detector.h"
 
 namespace bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/support/servers/child_process.h"
 
 namespace bench {
 

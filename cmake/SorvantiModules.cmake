@@ -1,11 +1,5 @@
 # Helpers shared by the module folders.
 
-macro(sorvanti_add_subdirectory_if_present dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endmacro()
-
 # sorvanti_test(NAME n LABEL unit|display|e2e SOURCES ... LIBS ... [GTK_MAIN] [TIMEOUT s])
 # One CTest test per executable: a test binary that starts servers pays for them once.
 # GTK_MAIN links a main() that initialises GTK before the tests run (needs a display).

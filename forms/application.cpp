@@ -3,7 +3,7 @@
 #include <gdk/gdk.h>
 #include <gtkmm/application.h>
 
-#include <stdexcept>
+#include <iostream>
 
 #include "forms/form.h"
 
@@ -14,7 +14,22 @@ Application::Application(ProjectSettings settings) : settings_(std::move(setting
   runtime_.set_spanish(settings_.locales.empty() || settings_.locales.front().starts_with("es"));
 }
 
+const FormEntry* Application::startup_entry() const {
+  for (const FormEntry& entry : settings_.forms)
+    if (entry.name == settings_.startup_form) return &entry;
+  return nullptr;
+}
+
 int Application::run(int argc, char** argv) {
+  // A project whose start-up window is not among its designs cannot start: say so and stop,
+  // rather than run with no window at all.
+  const FormEntry* startup = startup_entry();
+  if (startup == nullptr) {
+    std::cerr << settings_.name << ": the start-up window \"" << settings_.startup_form
+              << "\" is not one of the project's window designs\n";
+    return 2;
+  }
+
   const std::string& id = settings_.identity.application_id;
   // Non-unique: every start is a program of its own, as the user expects of a player.
   auto app = argc > 0 ? Gtk::Application::create(argc, argv, id, Gio::APPLICATION_NON_UNIQUE)
@@ -31,12 +46,8 @@ int Application::run(int argc, char** argv) {
   runtime_.set_end_handler([&](int) { app->quit(); });
 
   app->signal_activate().connect([&] {
-    const FormEntry* startup = nullptr;
-    for (const FormEntry& entry : settings_.forms)
-      if (entry.name == settings_.startup_form) startup = &entry;
-    if (startup == nullptr)
-      throw std::logic_error("no window design named " + settings_.startup_form);
-    runtime_.raise([&] { startup->default_instance(runtime_).show(); });
+    Form& form = startup->default_instance(runtime_);
+    runtime_.raise([&] { form.show(); }, &form);
   });
 
   app->run();

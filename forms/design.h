@@ -36,7 +36,8 @@ struct PictureDesign {
   bool stretch = false;
 };
 
-// Text on one line, clipped to its rectangle; never sizes itself.
+// Text on one line, clipped to its rectangle; never sizes itself. It has its place in the
+// window's tab order but never takes the focus.
 struct LabelDesign {
   std::string name;
   Rect rect;
@@ -46,6 +47,7 @@ struct LabelDesign {
   Color back_color = SystemColor{15};
   bool opaque = true;
   Alignment alignment = Alignment::Left;
+  int tab_index = 0;
 };
 
 // A straight line between two points, `width_pixels` thick, centred on the points' row.
@@ -63,12 +65,14 @@ struct TimerDesign {
   bool enabled = true;
 };
 
-// A component created from its stored state by the factory registered for its ProgID.
+// A component created from its stored state by the factory registered for its ProgID. Its
+// widget is a tab stop: the keyboard focus visits the window's stops by their tab index.
 struct HostedDesign {
   std::string name;
   Rect rect;
   std::string prog_id;
   std::vector<std::uint8_t> stored_state;
+  int tab_index = 0;
 };
 
 // Images kept for the window's use; only the stored state is carried.

@@ -4,6 +4,10 @@
 
 #include "forms/runtime_error.h"
 
+namespace Gtk {
+class Window;
+}
+
 namespace forms {
 
 // Shows the user an error that ends the application. The real one is a modal message box;
@@ -11,8 +15,10 @@ namespace forms {
 class ErrorPresenter {
  public:
   virtual ~ErrorPresenter() = default;
-  // Returns once the user has read it.
-  virtual void present(const std::string& title, const RuntimeError& error) = 0;
+  // Returns once the user has read it. `parent` is the window whose handler failed, if that
+  // window is still there: the box belongs to it.
+  virtual void present(const std::string& title, const RuntimeError& error,
+                       Gtk::Window* parent) = 0;
 };
 
 }  // namespace forms

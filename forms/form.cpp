@@ -1,11 +1,12 @@
 #include "forms/form.h"
 
-#include <glibmm/main.h>
-
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "forms/form_surface.h"
+#include "forms/idle_call.h"
 #include "forms/image_list_control.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
@@ -14,11 +15,13 @@ namespace forms {
 
 // Everything that exists only while the window is loaded.
 struct Form::Loaded : Disposable {
-  explicit Loaded(const Color& back_color) : surface(back_color) {}
+  Loaded(const Color& back_color, std::function<void()> check_size)
+      : surface(back_color), size_check(std::move(check_size)) {}
   ~Loaded() override {
     for (auto& c : connections)
       c.disconnect();
     // Elements go before the surface and the window that hold them, last drawn first.
+    surface.set_tab_stops({});
     while (!controls.empty())
       controls.pop_back();
   }
@@ -28,7 +31,8 @@ struct Form::Loaded : Disposable {
   std::vector<std::unique_ptr<Control>> controls;  // design order
   std::map<std::string, Control*> by_name;
   std::vector<sigc::connection> connections;
-  sigc::connection pending_resize;
+  // Resize is raised once a change of size has settled, not in the middle of laying out.
+  IdleCall size_check;
   bool shown_once = false;
   int reported_width = 0, reported_height = 0;
 };
@@ -58,14 +62,16 @@ void Form::show() {
   l.window.show();
   if (!l.shown_once) {
     l.shown_once = true;
-    l.window.get_size(l.reported_width, l.reported_height);
-    runtime_.raise([this] { on_resize(); });
+    const Gtk::Allocation client = client_area();
+    l.reported_width = client.get_width();
+    l.reported_height = client.get_height();
+    runtime_.raise([this] { on_resize(); }, this);
   }
 }
 
 void Form::load() {
   // Built aside first: a component that fails to start leaves the form unloaded.
-  auto l = std::make_unique<Loaded>(design_.back_color);
+  auto l = std::make_unique<Loaded>(design_.back_color, [this] { check_size(); });
   caption_ = design_.caption;
   create_window(*l);
   for (const ElementDesign& element : design_.elements) {
@@ -73,9 +79,10 @@ void Form::load() {
     l->by_name[control->name()] = control.get();
     l->controls.push_back(std::move(control));
   }
+  l->surface.set_tab_stops(tab_stops(*l));
   loaded_ = std::move(l);
   runtime_.form_loaded(*this);
-  runtime_.raise([this] { on_load(); });
+  runtime_.raise([this] { on_load(); }, this);
 }
 
 void Form::create_window(Loaded& l) {
@@ -111,7 +118,7 @@ void place(Gtk::Layout& surface, Gtk::Widget& widget, int x, int y) {
 std::function<void()> Form::delivery(const Handlers& handlers, const std::string& name) {
   auto found = handlers.find(name);
   if (found == handlers.end()) return {};
-  return [this, handler = found->second] { runtime_.raise(handler); };
+  return [this, handler = found->second] { runtime_.raise(handler, this); };
 }
 
 std::unique_ptr<Control> Form::create_element(Loaded& l, const ElementDesign& element) {
@@ -143,7 +150,7 @@ std::unique_ptr<Control> Form::create_element(Loaded& l, const ElementDesign& el
               l.connections.push_back(
                   component->signal_event().connect([this, name = d.name](DispId id) {
                     if (auto h = event_handlers_.find({name, id}); h != event_handlers_.end())
-                      runtime_.raise(h->second);
+                      runtime_.raise(h->second, this);
                   }));
             return c;
           },
@@ -154,23 +161,44 @@ std::unique_ptr<Control> Form::create_element(Loaded& l, const ElementDesign& el
       element);
 }
 
+std::vector<Gtk::Widget*> Form::tab_stops(Loaded& l) const {
+  // Of the elements, only hosted components take the focus; labels keep a tab index but are
+  // passed over, as are empty places.
+  std::vector<std::pair<int, Gtk::Widget*>> stops;
+  for (const ElementDesign& element : design_.elements)
+    if (const auto* d = std::get_if<HostedDesign>(&element))
+      if (HostedComponent* c = static_cast<HostedContainer*>(l.by_name.at(d->name))->component())
+        stops.emplace_back(d->tab_index, &c->widget());
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Gtk::Widget*> widgets;
+  for (const auto& stop : stops)
+    widgets.push_back(stop.second);
+  return widgets;
+}
+
 void Form::on_size_allocated(int width, int height) {
   if (!loaded_) return;
   Loaded& l = *loaded_;
   if (!l.shown_once || (width == l.reported_width && height == l.reported_height)) return;
-  if (l.pending_resize.connected()) return;
-  // Raised after the size change has settled, not in the middle of laying out.
-  l.pending_resize = Glib::signal_idle().connect([this] {
-    Loaded& now = *loaded_;
-    const Gtk::Allocation a = now.surface.get_allocation();
-    if (a.get_width() != now.reported_width || a.get_height() != now.reported_height) {
-      now.reported_width = a.get_width();
-      now.reported_height = a.get_height();
-      runtime_.raise([this] { on_resize(); });
-    }
-    return false;
-  });
-  l.connections.push_back(l.pending_resize);
+  l.size_check.request();
+}
+
+void Form::check_size() {
+  Loaded& l = *loaded_;
+  const Gtk::Allocation a = client_area();
+  if (a.get_width() == l.reported_width && a.get_height() == l.reported_height) return;
+  l.reported_width = a.get_width();
+  l.reported_height = a.get_height();
+  runtime_.raise([this] { on_resize(); }, this);
+}
+
+Gtk::Allocation Form::client_area() const {
+  // What the elements sit on, without whatever the window manager or the window itself puts
+  // around it. Before the window is first shown it has the size its design gives it.
+  if (!loaded_->window.get_visible())
+    return {0, 0, to_pixels(design_.client_width), to_pixels(design_.client_height)};
+  return loaded_->surface.get_allocation();
 }
 
 void Form::on_hidden() {
@@ -183,6 +211,7 @@ void Form::unload() {
   std::unique_ptr<Loaded> l = std::move(loaded_);
   for (auto& c : l->connections)
     c.disconnect();
+  l->size_check.cancel();
   for (auto& control : l->controls)
     if (auto* t = dynamic_cast<TimerControl*>(control.get())) t->set_enabled(false);
   l->window.hide();
@@ -196,14 +225,15 @@ void Form::set_caption(const std::string& caption) {
 
 float Form::scale_width() const {
   if (!loaded_) return static_cast<float>(design_.client_width);
-  int width = 0, height = 0;
-  loaded_->window.get_size(width, height);
-  return to_twips(width);
+  return to_twips(client_area().get_width());
 }
 
 void Form::set_focus() {
   if (!loaded_ || !loaded_->window.get_visible()) throw RuntimeError::invalid_argument();
   loaded_->window.present();
+  // The keyboard focus starts again at the first tab stop.
+  loaded_->window.unset_focus();
+  loaded_->surface.focus_first_stop();
 }
 
 template <class C>

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtkmm/window.h>
 
@@ -54,7 +55,8 @@ class Form {
   void set_caption(const std::string& caption);
   // Client width in twips, as the window has it now.
   float scale_width() const;
-  // Makes the window the active one; raises RuntimeError 5 if it is not shown.
+  // Makes the window the active one, with the keyboard focus on its first tab stop if it has
+  // one; raises RuntimeError 5 if it is not shown.
   void set_focus();
 
   const FormDesign& design() const { return design_; }
@@ -88,7 +90,11 @@ class Form {
   std::unique_ptr<Control> create_element(Loaded& loaded, const ElementDesign& element);
   // What an element calls to raise its event: the wired handler, delivered by the runtime.
   std::function<void()> delivery(const Handlers& handlers, const std::string& name);
+  std::vector<Gtk::Widget*> tab_stops(Loaded& loaded) const;
   void on_size_allocated(int width, int height);
+  void check_size();
+  // The client area in pixels; only while loaded.
+  Gtk::Allocation client_area() const;
   void on_hidden();
   template <class C>
   C& element(const std::string& name);

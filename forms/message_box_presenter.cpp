@@ -12,11 +12,18 @@ std::string MessageBoxPresenter::message(const RuntimeError& error, bool spanish
   return "Run-time error '" + number + "':\n\n" + error.english_description();
 }
 
-void MessageBoxPresenter::present(const std::string& title, const RuntimeError& error) {
+void MessageBoxPresenter::present(const std::string& title, const RuntimeError& error,
+                                  Gtk::Window* parent) {
   Gtk::MessageDialog box(message(error, spanish_), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
                          true);
   box.set_title(title);
-  box.set_position(Gtk::WIN_POS_CENTER);
+  if (parent != nullptr) {
+    // Over the window whose handler failed, and kept above it by the window manager.
+    box.set_transient_for(*parent);
+    box.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  } else {
+    box.set_position(Gtk::WIN_POS_CENTER);
+  }
   box.run();
 }
 

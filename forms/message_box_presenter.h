@@ -9,7 +9,7 @@ namespace forms {
 class MessageBoxPresenter : public ErrorPresenter {
  public:
   explicit MessageBoxPresenter(bool spanish = true) : spanish_(spanish) {}
-  void present(const std::string& title, const RuntimeError& error) override;
+  void present(const std::string& title, const RuntimeError& error, Gtk::Window* parent) override;
 
   // The text the box shows, e.g. "Se ha producido el error '13' en tiempo de ejecución: ...".
   static std::string message(const RuntimeError& error, bool spanish);

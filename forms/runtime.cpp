@@ -75,7 +75,7 @@ void Runtime::set_error_presenter(std::unique_ptr<ErrorPresenter> presenter) {
   presenter_ = std::move(presenter);
 }
 
-void Runtime::raise(const std::function<void()>& handler) {
+void Runtime::raise(const std::function<void()>& handler, Form* form) {
   if (ending_) return;
   if (depth_ > 0) {
     Depth nested(depth_);
@@ -86,20 +86,21 @@ void Runtime::raise(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const RuntimeError& error) {
-    fail(error);
+    fail(error, form);
   } catch (const std::exception& fault) {
-    fail(internal_error(fault.what()));
+    fail(internal_error(fault.what()), form);
   } catch (const Glib::Error& fault) {
-    fail(internal_error(fault.what()));
+    fail(internal_error(fault.what()), form);
   }
 }
 
-void Runtime::fail(const RuntimeError& error) {
+void Runtime::fail(const RuntimeError& error, Form* form) {
   if (ending_) return;
   // From here on no event reaches a handler, not even while the message box waits.
   ending_ = true;
   if (!presenter_) presenter_ = std::make_unique<MessageBoxPresenter>(spanish_);
-  presenter_->present(title_, error);
+  // The handler may have unloaded its own window before it failed: then the box stands alone.
+  presenter_->present(title_, error, form != nullptr ? form->window() : nullptr);
   end(1);
 }
 

@@ -74,8 +74,9 @@ class Runtime {
   // Delivers an event to its handler. Entered from the event loop, a handler that lets a
   // RuntimeError out ends the application: the error message box, then end(). A handler
   // raised inside another one (Load by Show) passes its error to that caller instead.
-  // After the application has begun to end, events are dropped.
-  void raise(const std::function<void()>& handler);
+  // After the application has begun to end, events are dropped. `form` is the window whose
+  // handler it is, if any: the error message box then belongs to that window.
+  void raise(const std::function<void()>& handler, Form* form = nullptr);
   bool in_handler() const { return depth_ > 0; }
 
   // Ends the application: every loaded window is unloaded and the end handler is told the
@@ -99,7 +100,7 @@ class Runtime {
   void dispose_now() { disposed_.clear(); }
 
  private:
-  void fail(const RuntimeError& error);
+  void fail(const RuntimeError& error, Form* form);
 
   std::string title_;
   bool spanish_ = true;

@@ -17,7 +17,7 @@ using forms::SystemColor;
 constexpr bool kStretched = true;
 constexpr bool kNaturalSize = false;
 
-LabelDesign heading(const char* name, forms::Rect rect, const char* caption) {
+LabelDesign heading(const char* name, forms::Rect rect, const char* caption, int tab_index) {
   // The designer's bold sans serif; fontconfig gives its nearest family where it is missing.
   return {.name = name,
           .rect = rect,
@@ -26,7 +26,8 @@ LabelDesign heading(const char* name, forms::Rect rect, const char* caption) {
           .fore_color = SystemColor{18},
           .back_color = SystemColor{9},
           .opaque = true,
-          .alignment = forms::Alignment::Left};
+          .alignment = forms::Alignment::Left,
+          .tab_index = tab_index};
 }
 
 LineDesign rule(const char* name, int y) {
@@ -61,7 +62,7 @@ forms::FormDesign make_design() {
                             "/sorvanti/pictures/Image11.jpg",
                             kStretched},
               rule("Line2", 2760),
-              heading("Label2", {240, 2520, 3135, 255}, "Radios FM"),
+              heading("Label2", {240, 2520, 3135, 255}, "Radios FM", 2),
               rule("Line1", 6000),
               PictureDesign{"Image10",
                             {3840, 6120, 1440, 1200},
@@ -88,8 +89,9 @@ forms::FormDesign make_design() {
               HostedDesign{"WindowsMediaPlayer1",
                            {120, 7440, 7335, 975},
                            player::kPlayerProgId,
-                           player::default_state_record()},
-              heading("Label1", {240, 5760, 3135, 255}, "Radios AM"),
+                           player::default_state_record(),
+                           /*tab_index=*/0},
+              heading("Label1", {240, 5760, 3135, 255}, "Radios AM", 1),
           },
   };
 }

@@ -1,49 +1,50 @@
 #include <gtest/gtest.h>
 
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include "forms/message_box_presenter.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "tests/forms/probe_form.h"
+#include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 
 using probe::ProbeForm;
-using test_gtk::pixel_at;
-using test_gtk::pump_until;
-using test_gtk::Rgb;
+using testsupport::pixel_at;
+using testsupport::pump_until;
+using testsupport::Rgb;
 
-struct Controls : testing::Test {
+struct Controls : testing::Test, probe::ProbeRuntime {
   Controls() {
-    probe::register_thing(runtime, alive);
-    runtime.set_picture_loader(probe::load_picture);
     form.show();
     EXPECT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
   }
-  int alive = 0;
-  forms::Runtime runtime;
   ProbeForm& form = runtime.default_instance<ProbeForm>();
 };
 
 TEST_F(Controls, APictureClickReachesOnlyThatPicturesHandler) {
   Gtk::Widget& red = form.picture("Red");
-  test_gtk::click(red, 5, 5);
+  testsupport::click(red, 5, 5);
   EXPECT_EQ(form.red_clicks, 1);
   EXPECT_EQ(form.blue_clicks, 0);
 
-  test_gtk::click(red, 5, 5, 3);  // the right button is no Click
+  testsupport::click(red, 5, 5, 3);  // the right button is no Click
   EXPECT_EQ(form.red_clicks, 1);
 
   // The heading, the rule and the bare background take clicks without any handler running.
   Gtk::Widget& surface = *form.window()->get_child();
   for (auto [x, y] :
        {std::pair{20, 65}, std::pair{100, 90}, std::pair{185, 145}, std::pair{160, 60}})
-    test_gtk::click(surface, x, y);
+    testsupport::click(surface, x, y);
   EXPECT_EQ(form.red_clicks, 1);
   EXPECT_EQ(form.blue_clicks, 0);
 
-  test_gtk::click(form.picture("Blue"), 39, 29);
+  testsupport::click(form.picture("Blue"), 39, 29);
   EXPECT_EQ(form.blue_clicks, 1);
 }
 
@@ -97,7 +98,7 @@ TEST_F(Controls, HostedComponentIsCreatedFromItsStateAndPlacedInItsRectangle) {
 }
 
 TEST_F(Controls, ElementsAreDrawnWhereTheDesignPutsThem) {
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   ASSERT_EQ(shot->get_width(), 200);
   ASSERT_EQ(shot->get_height(), 150);
   const Rgb white{255, 255, 255}, black{0, 0, 0};
@@ -151,6 +152,38 @@ TEST_F(Controls, ResizingMovesNothingAndTheWindowMayBeSmallerThanItsContent) {
   EXPECT_EQ(h, 40);
   EXPECT_FLOAT_EQ(form.scale_width(), 900.0f);
   EXPECT_EQ(blue.get_allocation().get_x(), before.get_x());
+}
+
+TEST_F(Controls, TheErrorMessageBoxBelongsToTheWindowWhoseHandlerFailed) {
+  std::vector<testsupport::ShownError> shown;
+  runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
+  const Gtk::Window* window = form.window();
+  form.on_tick = [] { throw forms::RuntimeError::type_mismatch(); };
+  form.timer("Tick").set_enabled(true);
+  ASSERT_TRUE(pump_until([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown[0].number, 13);
+  EXPECT_EQ(shown[0].parent, window);
+  EXPECT_FALSE(form.loaded());  // and the application ended after it
+}
+
+TEST_F(Controls, TheRealMessageBoxIsTransientForItsParent) {
+  // Answers the box as a user would, once it is on the screen, and notes whom it belongs to.
+  const Gtk::Window* owner = nullptr;
+  auto answer = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* w : Gtk::Window::list_toplevels())
+          if (auto* box = dynamic_cast<Gtk::MessageDialog*>(w); box && box->get_mapped()) {
+            owner = box->get_transient_for();
+            box->response(Gtk::RESPONSE_OK);
+            return false;
+          }
+        return true;
+      },
+      10);
+  forms::MessageBoxPresenter().present("Probe", forms::RuntimeError::type_mismatch(),
+                                       form.window());
+  answer.disconnect();
+  EXPECT_EQ(owner, form.window());
 }
 
 }  // namespace

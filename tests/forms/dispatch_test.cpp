@@ -13,7 +13,8 @@ using forms::RuntimeError;
 using forms::Variant;
 
 // A component with one string property (1), one read-only Boolean (2) and a method (3) that
-// reads its by-reference argument at the moment of the call.
+// reads its by-reference argument at the moment of the call. What a real component answers
+// to a member it does not know is tested with the real ones (the player, on the main window).
 class Recorder : public forms::Dispatch {
  public:
   std::string text;
@@ -47,20 +48,6 @@ TEST(Dispatch, PutGetAndCallRoundTrip) {
   address = "second";
   r.call(3, std::span<const Variant>(&arg, 1));
   EXPECT_EQ(r.calls, std::vector<std::string>{"second"});
-}
-
-TEST(Dispatch, UnknownMemberOrWrongKindRaises438) {
-  Recorder r;
-  for (auto [id, kind] : {std::pair{99, CallKind::PropertyGet}, std::pair{2, CallKind::PropertyPut},
-                          std::pair{1, CallKind::Method}}) {
-    try {
-      r.invoke(id, kind, {});
-      ADD_FAILURE() << "DISPID " << id << " was accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 438);
-      EXPECT_EQ(e.description(), "El objeto no acepta esta propiedad o método");
-    }
-  }
 }
 
 int number_of_failure(const std::function<void()>& f) {

@@ -7,35 +7,19 @@
 #include "forms/message_box_presenter.h"
 #include "forms/resume_next.h"
 #include "forms/runtime.h"
+#include "tests/support/forms/recording_presenter.h"
 
 namespace {
 
 using forms::RuntimeError;
 
-struct Shown {
-  std::string title;
-  int number;
-  std::string description;
-};
-
-class RecordingPresenter : public forms::ErrorPresenter {
- public:
-  explicit RecordingPresenter(std::vector<Shown>& shown) : shown_(shown) {}
-  void present(const std::string& title, const RuntimeError& e) override {
-    shown_.push_back({title, e.number(), e.description()});
-  }
-
- private:
-  std::vector<Shown>& shown_;
-};
-
 struct ErrorModes : testing::Test {
   ErrorModes() {
     runtime.set_title("Sorvanti");
-    runtime.set_error_presenter(std::make_unique<RecordingPresenter>(shown));
+    runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
     runtime.set_end_handler([this](int status) { ended_with.push_back(status); });
   }
-  std::vector<Shown> shown;
+  std::vector<testsupport::ShownError> shown;
   std::vector<int> ended_with;
   forms::Runtime runtime;
 };
@@ -51,6 +35,7 @@ TEST_F(ErrorModes, DefaultModeErrorShowsTheBoxThenEndsTheApplication) {
   EXPECT_EQ(shown[0].title, "Sorvanti");
   EXPECT_EQ(shown[0].number, 424);
   EXPECT_EQ(shown[0].description, "Se requiere un objeto");
+  EXPECT_EQ(shown[0].parent, nullptr);  // no window's handler: the box stands alone
   EXPECT_EQ(ended_with, std::vector<int>{1});
   EXPECT_NE(runtime.exit_status(), 0);
 

@@ -1,22 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <glib-object.h>
+
 #include "forms/runtime_error.h"
 #include "tests/forms/probe_form.h"
-#include "tests/support/gtk/pump.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 
 using probe::ProbeForm;
-using test_gtk::pump_until;
+using testsupport::pump_until;
 
-struct Lifecycle : testing::Test {
-  Lifecycle() {
-    probe::register_thing(runtime, alive);
-    runtime.set_picture_loader(probe::load_picture);
-  }
-  int alive = 0;
-  forms::Runtime runtime;
-};
+struct Lifecycle : testing::Test, probe::ProbeRuntime {};
 
 TEST_F(Lifecycle, DefaultInstanceIsEmptyUntilFirstUseAndThenAlwaysTheSame) {
   EXPECT_FALSE(runtime.has_default_instance<ProbeForm>());
@@ -95,6 +90,55 @@ TEST_F(Lifecycle, ElementsAreReachableOnlyWhileLoaded) {
   EXPECT_EQ(form.timer("Tick").interval(), 5);
   EXPECT_FALSE(form.timer("Tick").enabled());
   EXPECT_THROW(form.timer("Red"), std::logic_error);  // a picture is no timer
+}
+
+TEST_F(Lifecycle, ClientWidthAndResizeMeasureTheClientAreaNotTheWholeWindow) {
+  // A window that puts a frame of its own around the client area, as a decoration would.
+  ProbeForm& form = runtime.default_instance<ProbeForm>();
+  form.on_load_extra = [&] { form.window()->set_border_width(10); };
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
+  // The window keeps its 200 px; inside the frame the client area has 180.
+  ASSERT_EQ(form.window()->get_child()->get_allocated_width(), 180);
+  EXPECT_FLOAT_EQ(form.scale_width(), 2700.0f);
+  // The first size measured is the client area's too: laying it out raises no second Resize.
+  EXPECT_FALSE(pump_until([&] { return form.resizes > 1; }, std::chrono::milliseconds(100)));
+
+  form.window()->resize(420, 320);  // a client area of 400 x 300
+  ASSERT_TRUE(pump_until([&] { return form.resizes == 2; }));
+  EXPECT_FLOAT_EQ(form.scale_width(), 6000.0f);
+}
+
+// Tab stops in an order that is neither the design's nor the one their places suggest.
+TEST_F(Lifecycle, FocusVisitsTheHostedComponentsInTabOrder) {
+  probe::register_thing(runtime, others, "Test.Other");
+  ProbeForm& form = runtime.default_instance<ProbeForm>();
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
+  Gtk::Window& window = *form.window();
+  Gtk::Widget& thing = form.thing().area;
+  Gtk::Widget& other = static_cast<probe::Thing&>(*form.hosted("Other").component()).area;
+
+  window.set_focus(thing);
+  form.set_focus();
+  EXPECT_EQ(window.get_focus(), &other);  // the first stop, whatever had the focus before
+
+  // As the Tab key does: on to Thing (the heading between them takes no focus), then round.
+  const auto tab = [&](GtkDirectionType direction) {
+    g_signal_emit_by_name(window.gobj(), "move-focus", direction);
+    return window.get_focus();
+  };
+  EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), &thing);
+  EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), &other);
+  EXPECT_EQ(tab(GTK_DIR_TAB_BACKWARD), &thing);
+}
+
+TEST(Focus, SetFocusOnAWindowWithoutTabStopsOnlyActivatesIt) {
+  forms::Runtime runtime;  // no components: every hosted place stays empty
+  ProbeForm& form = runtime.default_instance<ProbeForm>();
+  form.show();
+  form.set_focus();
+  EXPECT_EQ(form.window()->get_focus(), nullptr);
 }
 
 }  // namespace

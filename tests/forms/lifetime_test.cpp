@@ -4,6 +4,7 @@
 
 #include "forms/application.h"
 #include "tests/forms/probe_form.h"
+#include "tests/support/forms/recording_presenter.h"
 
 namespace {
 
@@ -12,17 +13,6 @@ using probe::ProbeForm;
 class SecondForm : public ProbeForm {
  public:
   using ProbeForm::ProbeForm;
-};
-
-class RecordingPresenter : public forms::ErrorPresenter {
- public:
-  explicit RecordingPresenter(std::vector<int>& numbers) : numbers_(numbers) {}
-  void present(const std::string&, const forms::RuntimeError& e) override {
-    numbers_.push_back(e.number());
-  }
-
- private:
-  std::vector<int>& numbers_;
 };
 
 forms::ProjectSettings settings() {
@@ -100,8 +90,8 @@ TEST(Lifetime, RunsUntilTheLastWindowClosesWhicheverClosedFirst) {
 TEST(Lifetime, AnErrorLeavingAnEventHandlerEndsTheApplicationAfterTheMessageBox) {
   forms::Application app(settings());
   forms::Runtime& rt = app.runtime();
-  std::vector<int> shown;
-  rt.set_error_presenter(std::make_unique<RecordingPresenter>(shown));
+  std::vector<testsupport::ShownError> shown;
+  rt.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
   Script script(rt, {
                         [&] {
                           return rt.has_default_instance<ProbeForm>() &&
@@ -116,9 +106,22 @@ TEST(Lifetime, AnErrorLeavingAnEventHandlerEndsTheApplicationAfterTheMessageBox)
                         [] { return false; },  // the tick's error ends the run
                     });
   EXPECT_NE(app.run(), 0);
-  EXPECT_EQ(shown, std::vector<int>{13});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].number, 13);
   EXPECT_FALSE(rt.default_instance<ProbeForm>().loaded());
   EXPECT_EQ(rt.default_instance<ProbeForm>().ticks, 1);
+}
+
+TEST(Lifetime, AStartUpWindowThatIsNoDesignEndsAtOnceWithAMessage) {
+  forms::ProjectSettings project = settings();
+  project.startup_form = "Nowhere";
+  forms::Application app(std::move(project));
+  testing::internal::CaptureStderr();
+  const int status = app.run();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(said.find("\"Nowhere\""), std::string::npos) << said;
+  EXPECT_TRUE(app.runtime().loaded_forms().empty());
 }
 
 }  // namespace

@@ -32,11 +32,17 @@ inline const forms::FormDesign& probe_design() {
                           "Radios FM",
                           Font{"MS Sans Serif", 9.75, 700},
                           SystemColor{18},
-                          SystemColor{9}},
+                          SystemColor{9},
+                          true,
+                          Alignment::Left,
+                          1},
               LineDesign{"Rule", {150, 1350}, {2850, 1350}, 3, SystemColor{8}},  // row 90
               TimerDesign{"Tick", 5, false},
-              HostedDesign{"Thing", {150, 1650, 1500, 450}, "Test.Thing", {7, 8, 9}},
-              HostedDesign{"Nothing", {1800, 1650, 900, 450}, "Not.Registered", {}},
+              // Tab order: Other (registered only by the tests that need a second stop), the
+              // heading (which never takes the focus), Thing.
+              HostedDesign{"Thing", {150, 1650, 1500, 450}, "Test.Thing", {7, 8, 9}, 2},
+              HostedDesign{"Nothing", {1800, 1650, 900, 450}, "Not.Registered", {}, 3},
+              HostedDesign{"Other", {2250, 1650, 600, 450}, "Test.Other", {}, 0},  // 150,110
               ImageListDesign{"Icons", {1, 2}},
           },
   };
@@ -63,6 +69,7 @@ class Thing : public forms::HostedComponent {
   Thing(std::span<const std::uint8_t> stored, int& alive)
       : state(stored.begin(), stored.end()), alive_(alive) {
     ++alive_;
+    area.set_can_focus(true);
   }
   ~Thing() override { --alive_; }
   Gtk::Widget& widget() override { return area; }
@@ -111,10 +118,22 @@ class ProbeForm : public forms::Form {
   void on_resize() override { ++resizes; }
 };
 
-inline void register_thing(forms::Runtime& runtime, int& alive) {
-  runtime.register_component("Test.Thing", [&alive](std::span<const std::uint8_t> state) {
+inline void register_thing(forms::Runtime& runtime, int& alive,
+                           const std::string& prog_id = "Test.Thing") {
+  runtime.register_component(prog_id, [&alive](std::span<const std::uint8_t> state) {
     return std::make_unique<Thing>(state, alive);
   });
 }
+
+// A runtime with the probe's component and pictures, for a test fixture to derive from. The
+// counts of live components are declared first, so they outlive the runtime's components.
+struct ProbeRuntime {
+  ProbeRuntime() {
+    register_thing(runtime, alive);
+    runtime.set_picture_loader(load_picture);
+  }
+  int alive = 0, others = 0;
+  forms::Runtime runtime;
+};
 
 }  // namespace probe

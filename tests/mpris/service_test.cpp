@@ -14,8 +14,8 @@
 #include <giomm/init.h>
 
 #include "mpris/service.h"
-#include "playerctl.h"
-#include "pump_until.h"
+#include "tests/support/bus/playerctl.h"
+#include "tests/support/loop/pump.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bad_server.h"
 #include "player/engine.h"
-#include "pump_until.h"
-#include "sink_recorder.h"
-#include "station_server.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/bad_server.h"
+#include "tests/support/servers/sink_recorder.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 

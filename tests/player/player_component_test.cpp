@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "bad_server.h"
 #include "forms/runtime_error.h"
 #include "player/player_component.h"
 #include "player/state_record.h"
-#include "playerctl.h"
-#include "pump_until.h"
-#include "sink_recorder.h"
-#include "station_server.h"
+#include "tests/support/bus/playerctl.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/bad_server.h"
+#include "tests/support/servers/sink_recorder.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 

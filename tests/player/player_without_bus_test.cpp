@@ -12,8 +12,8 @@
 
 #include "player/player_component.h"
 #include "player/state_record.h"
-#include "pump_until.h"
-#include "station_server.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 
 #include "player/strip.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/loop/pump.h"
 
 namespace player {
 namespace {
 
 using namespace std::chrono_literals;
-using test_gtk::click;
-using test_gtk::pump_until;
+using testsupport::click;
+using testsupport::pump_until;
 
 // Commands as short words, so that a list of them reads in an assertion.
 std::string describe(const PlayerCommand& command) {
@@ -239,7 +239,7 @@ TEST(Strip, ContextMenuCanBeSwitchedOff) {
   StripWindow w;
   w.strip.set_context_menu_enabled(false);
   w.right_click_display();
-  test_gtk::pump_pending();
+  testsupport::pump_pending();
   EXPECT_FALSE(w.menu().get_visible());
 }
 
@@ -281,12 +281,12 @@ TEST(Strip, LooksLikeAPlayer) {
   StripWindow w;
   w.show({StateChanged{PlaybackState::Connecting}, StationName{"Radio Uno FM 98.5"},
           StateChanged{PlaybackState::Playing}, TitleChanged{"Los Cantores - Noche de ronda"}});
-  const auto shot = test_gtk::screenshot(w.window);
+  const auto shot = testsupport::screenshot(w.window);
   if (const char* path = std::getenv("SORVANTI_STRIP_SCREENSHOT")) shot->save(path, "png");
 
   int x = 0, y = 0;
   ASSERT_TRUE(part(w.strip, "display").translate_coordinates(w.window, 4, 4, x, y));
-  EXPECT_EQ(test_gtk::pixel_at(shot, x, y), (test_gtk::Rgb{0x16, 0x23, 0x1a}));
+  EXPECT_EQ(testsupport::pixel_at(shot, x, y), (testsupport::Rgb{0x16, 0x23, 0x1a}));
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 #include "player/player_component.h"
 #include "station_panel/catalogue.h"
 #include "station_panel/form1.h"
+#include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
+#include "tests/support/loop/pump.h"
 #include "web_player/navegador.h"
 
 namespace {
 
-using test_gtk::pump_until;
+using testsupport::pump_until;
 
 // Every stream address of the catalogue on the default station server, picture by picture.
 TEST(Catalogue, GivesEachStreamLogoItsOwnAddress) {
@@ -72,17 +73,6 @@ class RecordingPlayer : public forms::HostedComponent {
   Gtk::Label label_;
 };
 
-class RecordingPresenter : public forms::ErrorPresenter {
- public:
-  explicit RecordingPresenter(std::vector<int>& numbers) : numbers_(numbers) {}
-  void present(const std::string&, const forms::RuntimeError& e) override {
-    numbers_.push_back(e.number());
-  }
-
- private:
-  std::vector<int>& numbers_;
-};
-
 struct Clicks : testing::Test {
   void start(bool refuse_put = false) {
     app::connect_runtime(runtime);
@@ -90,7 +80,7 @@ struct Clicks : testing::Test {
         player::kPlayerProgId, [this, refuse_put](std::span<const std::uint8_t>) {
           return std::make_unique<RecordingPlayer>(puts, player_alive, refuse_put);
         });
-    runtime.set_error_presenter(std::make_unique<RecordingPresenter>(errors));
+    runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(errors));
     runtime.raise([&] { form.show(); });
     ASSERT_TRUE(pump_until([&] { return form.window() && form.window()->get_mapped(); }));
   }
@@ -99,13 +89,13 @@ struct Clicks : testing::Test {
   void click(const std::string& picture) {
     ASSERT_TRUE(form.loaded()) << "clicking " << picture << " on a window that is gone";
     Gtk::Widget& p = form.picture(picture);
-    test_gtk::click(p, p.get_allocated_width() / 2.0, p.get_allocated_height() / 2.0);
+    testsupport::click(p, p.get_allocated_width() / 2.0, p.get_allocated_height() / 2.0);
   }
 
   forms::Runtime runtime;
   station_panel::Form1& form = runtime.default_instance<station_panel::Form1>();
   std::vector<std::string> puts;
-  std::vector<int> errors;
+  std::vector<testsupport::ShownError> errors;
   bool player_alive = false;
 };
 
@@ -181,7 +171,8 @@ TEST_F(Clicks, AWindowThatCannotOpenEndsTheProgramBeforeThePut) {
     return std::unique_ptr<forms::HostedComponent>();
   });
   click("Image13");
-  EXPECT_EQ(errors, (std::vector<int>{forms::RuntimeError::component_failed("").number()}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, forms::RuntimeError::component_failed("").number());
   EXPECT_TRUE(puts.empty());
   EXPECT_TRUE(runtime.ending());
   EXPECT_NE(runtime.exit_status(), 0);
@@ -192,8 +183,11 @@ TEST_F(Clicks, AWindowThatCannotOpenEndsTheProgramBeforeThePut) {
 
 TEST_F(Clicks, ARefusedPutEndsTheProgram) {
   start(/*refuse_put=*/true);
+  Gtk::Window* main_window = form.window();
   click("Image6");
-  EXPECT_EQ(errors, (std::vector<int>{forms::RuntimeError::component_failed("").number()}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, forms::RuntimeError::component_failed("").number());
+  EXPECT_EQ(errors[0].parent, main_window) << "the message box belongs to the main window";
   EXPECT_TRUE(runtime.ending());
   EXPECT_NE(runtime.exit_status(), 0);
   runtime.dispose_now();

@@ -2,21 +2,26 @@
 
 #include <gdk/gdk.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "app/project.h"
+#include "player/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
+#include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
-#include "tests/support/gtk/pump.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/sink_recorder.h"
+#include "tests/support/servers/station_server.h"
 
 namespace {
 
-using test_gtk::pixel_at;
-using test_gtk::pump_until;
-using test_gtk::Rgb;
+using testsupport::pixel_at;
+using testsupport::pump_until;
+using testsupport::Rgb;
 
 struct Place {
   const char* name;
@@ -120,7 +125,7 @@ TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
 }
 
 TEST_F(MainWindow, LooksAsDesigned) {
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   const Rgb white{255, 255, 255};
   // Background between the elements and beyond the last one.
   for (auto [x, y] :
@@ -148,7 +153,7 @@ TEST_F(MainWindow, LooksAsDesigned) {
 
   // Pictures: stretched ones fill their place; natural-size ones pixel for pixel.
   for (const Place& p : kPictures) {
-    const auto drawn = test_gtk::crop(shot, p.x, p.y, p.width, p.height);
+    const auto drawn = testsupport::crop(shot, p.x, p.y, p.width, p.height);
     EXPECT_LE(largest_difference(drawn, expected_look(p)), natural_size(p.name) ? 1 : 3) << p.name;
   }
 }
@@ -169,12 +174,12 @@ TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
   for (auto [x, y] :
        {std::pair{40, 175}, std::pair{40, 390}, std::pair{300, 184}, std::pair{300, 400},
         std::pair{4, 4}, std::pair{503, 300}, std::pair{130, 290}, std::pair{250, 570}})
-    test_gtk::click(client, x, y);
+    testsupport::click(client, x, y);
   EXPECT_EQ(presses, 0) << last;
 
   // The same clicks do reach a picture when aimed at one.
   for (const Place& p : kPictures) {
-    test_gtk::click(client, p.x + p.width / 2, p.y + p.height / 2);
+    testsupport::click(client, p.x + p.width / 2, p.y + p.height / 2);
     EXPECT_EQ(last, p.name);
   }
   EXPECT_EQ(presses, 13);
@@ -186,7 +191,7 @@ TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
   for (const Place& p : kPictures)
     expect_at(form.picture(p.name), p);
   expect_at(form.hosted("WindowsMediaPlayer1").component()->widget(), kPlayer);
-  const auto shot = test_gtk::screenshot(*form.window());
+  const auto shot = testsupport::screenshot(*form.window());
   EXPECT_EQ(pixel_at(shot, 790, 750), (Rgb{255, 255, 255}));
   EXPECT_EQ(pixel_at(shot, 600, 300), (Rgb{255, 255, 255}));
 }
@@ -195,17 +200,67 @@ TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+TEST_F(MainWindow, TheKeyboardFocusGoesToThePlayerTheOnlyElementThatTakesIt) {
+  Gtk::Window& window = *form.window();
+  window.unset_focus();
+  form.set_focus();
+  Gtk::Widget& player = form.hosted("WindowsMediaPlayer1").component()->widget();
+  const Gtk::Widget* focus = window.get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == &player || focus->is_ancestor(player));
+  for (const Place& p : kLabels)
+    EXPECT_FALSE(form.label(p.name).get_can_focus()) << p.name;
+}
+
+// A late-bound call that the real player does not know, made in a handler of the window:
+// the run-time error ends the application, its message box over the main window.
+TEST_F(MainWindow, AnUnknownMemberOfThePlayerEndsTheApplicationWith438) {
+  std::vector<testsupport::ShownError> shown;
+  runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
+  const Gtk::Window* window = form.window();
+  bool after = false;
+  runtime.raise(
+      [&] {
+        form.hosted("WindowsMediaPlayer1").object().get(104);
+        after = true;
+      },
+      &form);
+  EXPECT_FALSE(after);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].number, 438);
+  EXPECT_EQ(shown[0].description, "El objeto no acepta esta propiedad o método");
+  EXPECT_EQ(shown[0].parent, window);
+  EXPECT_FALSE(form.loaded());
+}
+
 // Closing by the close button unloads the window and everything on it, the player among them,
-// without GTK complaining about widgets used after it destroyed them (criticals are fatal here).
-TEST_F(MainWindow, ClosingUnloadsTheWindowAndItsPlayer) {
+// without GTK complaining about widgets used after it destroyed them (criticals are fatal here):
+// a station that was playing falls silent at once.
+TEST_F(MainWindow, ClosingUnloadsTheWindowAndSilencesItsPlayer) {
+  constexpr int kTone = 660;
+  testsupport::StationServer station({{"/uno.mp3", kTone, "Radio Uno"}});
+  testsupport::SinkRecorder sink;
+  form.hosted("WindowsMediaPlayer1").object().put(player::kDispIdUrl, station.url("/uno.mp3"));
+  ASSERT_TRUE(sink.wait_for_tone(kTone, 15s));
+
+  // The player's widget lives inside the component: it goes when the component is released.
+  bool player_gone = false;
+  g_object_weak_ref(
+      G_OBJECT(form.hosted("WindowsMediaPlayer1").component()->widget().gobj()),
+      [](gpointer gone, GObject*) { *static_cast<bool*>(gone) = true; }, &player_gone);
+
   form.window()->close();
   ASSERT_TRUE(pump_until([&] { return !form.loaded(); }));
-  test_gtk::pump_pending();
   EXPECT_EQ(form.window(), nullptr);
+  EXPECT_TRUE(pump_until([&] { return player_gone; }));
+  EXPECT_TRUE(sink.wait_for_silence(2s));
 
-  form.show();  // and it loads again as new
+  form.show();  // and it loads again as new, with nothing playing
   ASSERT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
   EXPECT_NE(form.hosted("WindowsMediaPlayer1").component(), nullptr);
+  EXPECT_TRUE(sink.wait_for_silence(3s, 1s));  // the new player plays nothing
 }
 
 }  // namespace

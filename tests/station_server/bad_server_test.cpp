@@ -1,10 +1,10 @@
-#include "bad_server.h"
+#include "tests/support/servers/bad_server.h"
 
 #include <gtest/gtest.h>
 
-#include "gst_listener.h"
-#include "http_probe.h"
-#include "sink_recorder.h"
+#include "tests/station_server/gst_listener.h"
+#include "tests/station_server/http_probe.h"
+#include "tests/support/servers/sink_recorder.h"
 
 namespace {
 

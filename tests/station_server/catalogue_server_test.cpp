@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "http_probe.h"
+#include "tests/station_server/http_probe.h"
+#include "tests/support/servers/child_process.h"
 
 #ifndef SORVANTI_CATALOGUE_SERVER_SCRIPT
 #error "SORVANTI_CATALOGUE_SERVER_SCRIPT must name station_server/catalogue-server"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "child_process.h"
+#include "tests/support/servers/child_process.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "http_probe.h"
+#include "tests/station_server/http_probe.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

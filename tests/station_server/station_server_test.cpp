@@ -1,12 +1,12 @@
-#include "station_server.h"
+#include "tests/support/servers/station_server.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "gst_listener.h"
-#include "http_probe.h"
-#include "sink_recorder.h"
+#include "tests/station_server/gst_listener.h"
+#include "tests/station_server/http_probe.h"
+#include "tests/support/servers/sink_recorder.h"
 
 namespace {
 

@@ -100,9 +100,12 @@ TEST_F(HandlerModes, AFailingTickEndsTheProgramAfterTheMessageBox) {
   next_busy = true;
   TestPlayerWindow window(runtime, "http://radio.invalid/");
   window.show();
+  const Gtk::Window* shown = window.window();
   browser->busy_fails = true;
   ASSERT_TRUE(pump_until([&] { return !ended_with.empty(); }));
-  EXPECT_EQ(errors, std::vector<int>{-2147467259});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, -2147467259);
+  EXPECT_EQ(errors[0].parent, shown);  // the box belongs to the window whose tick failed
   EXPECT_NE(ended_with.front(), 0);
 }
 

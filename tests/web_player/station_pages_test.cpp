@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "app/project.h"
-#include "child_process.h"
 #include "forms/application.h"
-#include "sink_recorder.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/servers/child_process.h"
+#include "tests/support/servers/sink_recorder.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "web_player/navegador.h"
 
@@ -69,9 +69,9 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
   EXPECT_EQ(navegador.StartingAddress,
             "http://localhost/_players/prisa_radio/std_player_ar.php?callsign=LOS40_ARGENTINA");
   // The page is drawn: the station's black band across the top, its dark body below.
-  auto page = test_gtk::screenshot(*navegador.window());
-  EXPECT_EQ(test_gtk::pixel_at(page, 400, 8), (test_gtk::Rgb{0, 0, 0}));
-  EXPECT_EQ(test_gtk::pixel_at(page, 400, 300), (test_gtk::Rgb{0x11, 0x11, 0x11}));
+  auto page = testsupport::screenshot(*navegador.window());
+  EXPECT_EQ(testsupport::pixel_at(page, 400, 8), (testsupport::Rgb{0, 0, 0}));
+  EXPECT_EQ(testsupport::pixel_at(page, 400, 300), (testsupport::Rgb{0x11, 0x11, 0x11}));
   // No sound of its own until the listener presses play.
   EXPECT_TRUE(sink.wait_for_silence(3s, 1000ms));
   press_play(navegador);
@@ -83,8 +83,8 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
   auto& navegador1 = open<web_player::Navegador1>("Radio Mitre - AM 790");
   EXPECT_EQ(navegador1.StartingAddress, "http://localhost/radio.php?id=13");
   // The page is drawn: the station's blue band across the top.
-  auto picture = test_gtk::screenshot(*navegador1.window());
-  EXPECT_EQ(test_gtk::pixel_at(picture, 400, 8), (test_gtk::Rgb{0x0b, 0x3d, 0x91}));
+  auto picture = testsupport::screenshot(*navegador1.window());
+  EXPECT_EQ(testsupport::pixel_at(picture, 400, 8), (testsupport::Rgb{0x0b, 0x3d, 0x91}));
   press_play(navegador1);
   EXPECT_TRUE(pump_until([&] { return !sink.silent(500ms); }, 15s)) << "Navegador1 is not heard";
 }

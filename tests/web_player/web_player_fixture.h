@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/error_presenter.h"
 #include "forms/runtime.h"
 #include "resources/resources.h"
-#include "tests/support/servers/pump_until.h"
+#include "tests/support/forms/recording_presenter.h"
+#include "tests/support/loop/pump.h"
 #include "web_player/browser_component.h"
 #include "web_player/components.h"
 #include "web_player/navegador_design.h"
@@ -25,17 +25,6 @@ class TestPlayerWindow : public web_player::WebPlayerWindow {
   TestPlayerWindow(forms::Runtime& runtime, std::string start_address,
                    const forms::FormDesign& design = web_player::navegador_design())
       : WebPlayerWindow(runtime, design, std::move(start_address)) {}
-};
-
-class RecordingPresenter : public forms::ErrorPresenter {
- public:
-  explicit RecordingPresenter(std::vector<int>& numbers) : numbers_(numbers) {}
-  void present(const std::string&, const forms::RuntimeError& error) override {
-    numbers_.push_back(error.number());
-  }
-
- private:
-  std::vector<int>& numbers_;
 };
 
 // A runtime as the program sets it up for these windows, whose error message box records.
@@ -64,7 +53,7 @@ struct WebPlayerRuntime : testing::Test {
                       deadline);
   }
 
-  std::vector<int> errors;
+  std::vector<ShownError> errors;
   std::vector<int> ended_with;
   forms::Runtime runtime;
 };

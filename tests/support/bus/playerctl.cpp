@@ -1,9 +1,9 @@
-#include "playerctl.h"
+#include "tests/support/bus/playerctl.h"
 
 #include <sys/wait.h>
 
-#include "child_process.h"
-#include "pump_until.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/child_process.h"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace test_gtk {
+namespace testsupport {
 namespace {
 
 struct EventFree {
@@ -83,4 +83,4 @@ void click(Gtk::Widget& widget, double x, double y, unsigned button) {
   send(GDK_BUTTON_RELEASE, target, wx, wy, button, held);
 }
 
-}  // namespace test_gtk
+}  // namespace testsupport

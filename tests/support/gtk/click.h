@@ -2,7 +2,7 @@
 
 #include <gtkmm/widget.h>
 
-namespace test_gtk {
+namespace testsupport {
 
 // Clicks at (x, y), in pixels relative to `widget`'s allocation, as the pointer would: the
 // press and release go to the innermost window under that point (which may belong to another
@@ -11,4 +11,4 @@ namespace test_gtk {
 // Throws std::logic_error if the widget is not on a mapped window.
 void click(Gtk::Widget& widget, double x, double y, unsigned button = 1);
 
-}  // namespace test_gtk
+}  // namespace testsupport

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "tests/support/gtk/pump.h"
+#include "tests/support/loop/pump.h"
 
-namespace test_gtk {
+namespace testsupport {
 
 Glib::RefPtr<Gdk::Pixbuf> screenshot(Gtk::Window& window) {
   if (!pump_until([&] { return window.get_mapped(); }))
@@ -46,4 +46,4 @@ Glib::RefPtr<Gdk::Pixbuf> crop(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, 
   return sub->copy();
 }
 
-}  // namespace test_gtk
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/window.h>
 
-namespace test_gtk {
+namespace testsupport {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -23,4 +23,4 @@ Rgb pixel_at(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y);
 Glib::RefPtr<Gdk::Pixbuf> crop(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y, int width,
                                int height);
 
-}  // namespace test_gtk
+}  // namespace testsupport

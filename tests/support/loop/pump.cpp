@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace test_loop {
+namespace testsupport {
 
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
@@ -24,4 +24,4 @@ void pump_pending() {
     g_main_context_iteration(nullptr, FALSE);
 }
 
-}  // namespace test_loop
+}  // namespace testsupport

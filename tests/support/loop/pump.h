@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-namespace test_loop {
+namespace testsupport {
 
 // Runs the default GLib main context until `done` holds or `deadline` passes; returns the last
 // answer of `done`. Wakes at least every 10 ms to ask again, so `done` may look at things that
@@ -14,4 +14,4 @@ bool pump_until(const std::function<bool()>& done,
 // Dispatches whatever is ready now (without blocking) until nothing is left.
 void pump_pending();
 
-}  // namespace test_loop
+}  // namespace testsupport

@@ -1,10 +1,10 @@
-#include "bad_server.h"
+#include "tests/support/servers/bad_server.h"
 
 #include <chrono>
 #include <stdexcept>
 
-#include "child_process.h"
-#include "loopback_port.h"
+#include "tests/support/servers/child_process.h"
+#include "tests/support/servers/loopback_port.h"
 
 #ifndef SORVANTI_BAD_SERVER_SCRIPT
 #error "SORVANTI_BAD_SERVER_SCRIPT must name tests/support/servers/bad-server"

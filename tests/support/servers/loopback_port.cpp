@@ -1,4 +1,4 @@
-#include "loopback_port.h"
+#include "tests/support/servers/loopback_port.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "sink_recorder.h"
+#include "tests/support/servers/sink_recorder.h"
 
 #include <glib-unix.h>
 
@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "child_process.h"
-#include "pump_until.h"
-#include "tone_detector.h"
+#include "tests/support/loop/pump.h"
+#include "tests/support/servers/child_process.h"
+#include "tests/support/servers/tone_detector.h"
 
 namespace testsupport {
 namespace {

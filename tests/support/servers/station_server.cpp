@@ -1,10 +1,10 @@
-#include "station_server.h"
+#include "tests/support/servers/station_server.h"
 
 #include <chrono>
 #include <stdexcept>
 
-#include "child_process.h"
-#include "loopback_port.h"
+#include "tests/support/servers/child_process.h"
+#include "tests/support/servers/loopback_port.h"
 
 #ifndef SORVANTI_STATION_SERVER_SCRIPT
 #error "SORVANTI_STATION_SERVER_SCRIPT must name station_server/station-server"
