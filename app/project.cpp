@@ -2,7 +2,7 @@
 
 #include "app/identity.h"
 
-#include "player/player_component.h"
+#include "player/component/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
 #include "web_player/browser_component.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 
 namespace bench {
 namespace {

@@ -19,10 +19,18 @@ enum class PlaybackState {
   Failed,        // gave up; see Failure for why
 };
 
+// Whether the player is at a station or on its way to it: connecting, buffering, playing or
+// about to reconnect.
+constexpr bool under_way(PlaybackState state) {
+  return state == PlaybackState::Connecting || state == PlaybackState::Buffering ||
+         state == PlaybackState::Playing || state == PlaybackState::Reconnecting;
+}
+
 enum class FailureReason {
   NotFound,           // the server has no such stream (404)
   ConnectionRefused,  // nobody listens at that address
   HostNotFound,       // the server's name does not resolve
+  InvalidAddress,     // not an address a radio can be played from (no host, not http)
   TimedOut,           // the server accepted but sent nothing
   NotAudio,           // the address answers with a web page or something else
   UnreadableStream,   // bytes arrive but are not a stream we can decode

@@ -1,7 +1,7 @@
 #include "station_panel/form1.h"
 
 #include "forms/variant.h"
-#include "player/player_component.h"
+#include "player/player_identity.h"
 #include "station_panel/form1_design.h"
 
 namespace station_panel {

@@ -1,7 +1,6 @@
 #include "station_panel/form1_design.h"
 
-#include "player/player_component.h"
-#include "player/state_record.h"
+#include "player/player_identity.h"
 
 namespace station_panel {
 namespace {
@@ -89,7 +88,7 @@ forms::FormDesign make_design() {
               HostedDesign{"WindowsMediaPlayer1",
                            {120, 7440, 7335, 975},
                            player::kPlayerProgId,
-                           player::default_state_record(),
+                           {player::kDefaultStateRecord.begin(), player::kDefaultStateRecord.end()},
                            /*tab_index=*/0},
               heading("Label1", {240, 5760, 3135, 255}, "Radios AM", 1),
           },

@@ -1,15 +1,18 @@
 // The engine against real servers: a real Icecast on loopback and the misbehaving test server,
 // with the sound checked where it comes out (the test sound server's null sink).
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
 #include "tests/support/servers/sink_recorder.h"
@@ -52,6 +55,71 @@ class EventLog {
  private:
   std::vector<player::PlayerEvent> events_;
 };
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { gst_object_unref(object); }
+};
+using ElementRef = std::unique_ptr<GstElement, ObjectUnref>;
+
+// Every audio output element any pipeline of this process puts in while it lives, caught as
+// it is added: how a test reaches the engine's real sink from outside the engine.
+class AudioOutputCatcher {
+ public:
+  AudioOutputCatcher() {
+    gst_init(nullptr, nullptr);
+    bin_class_ = g_type_class_ref(GST_TYPE_BIN);
+    signal_ = g_signal_lookup("deep-element-added", GST_TYPE_BIN);
+    hook_ = g_signal_add_emission_hook(signal_, 0, &AudioOutputCatcher::on_added, this, nullptr);
+  }
+  ~AudioOutputCatcher() {
+    g_signal_remove_emission_hook(signal_, hook_);
+    g_type_class_unref(bin_class_);
+  }
+
+  std::vector<GstElement*> outputs() {
+    std::lock_guard lock(mutex_);
+    std::vector<GstElement*> out;
+    for (const auto& e : outputs_)
+      out.push_back(e.get());
+    return out;
+  }
+
+ private:
+  static bool is_audio_output(GstElement* element) {
+    GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
+    const char* klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    return klass && std::strstr(klass, "Sink") && std::strstr(klass, "Audio");
+  }
+
+  // Runs in whichever thread adds the element (a streaming thread, usually).
+  static gboolean on_added(GSignalInvocationHint*, guint n, const GValue* values, gpointer self) {
+    if (n < 3) return TRUE;
+    auto* element = GST_ELEMENT(g_value_get_object(&values[2]));
+    if (is_audio_output(element)) {
+      auto* catcher = static_cast<AudioOutputCatcher*>(self);
+      std::lock_guard lock(catcher->mutex_);
+      for (const auto& e : catcher->outputs_)
+        if (e.get() == element) return TRUE;
+      catcher->outputs_.emplace_back(GST_ELEMENT(gst_object_ref(element)));
+    }
+    return TRUE;
+  }
+
+  gpointer bin_class_;
+  guint signal_ = 0;
+  gulong hook_ = 0;
+  std::mutex mutex_;
+  std::vector<ElementRef> outputs_;
+};
+
+// A warning as an audio output posts it on its pipeline's bus while it plays.
+void post_warning(GstElement* from, const char* text) {
+  GError* error = g_error_new_literal(GST_CORE_ERROR, GST_CORE_ERROR_CLOCK, text);
+  gst_element_post_message(
+      from, gst_message_new_warning(GST_OBJECT(from), error, "posted by the engine test"));
+  g_error_free(error);
+}
 
 class EngineAudio : public ::testing::Test {
  protected:
@@ -125,8 +193,8 @@ TEST_F(EngineAudio, BadServersFailWithAReasonAndTheNextAddressPlays) {
       {bad_->url(Behaviour::HtmlPage), FailureReason::NotAudio},
       {bad_->url(Behaviour::Garbage), FailureReason::UnreadableStream},
       {bad_->url(Behaviour::StallAfterHeaders), FailureReason::TimedOut},
-      {"http:///", FailureReason::HostNotFound},
-      {"no es una dirección", FailureReason::HostNotFound},
+      {"http:///", FailureReason::InvalidAddress},
+      {"no es una dirección", FailureReason::InvalidAddress},
   };
   for (const auto& c : cases) {
     log_.clear();
@@ -189,6 +257,29 @@ TEST_F(EngineAudio, ListenerControlsReachTheSound) {
   EXPECT_TRUE(sink_.wait_for_tone(kToneA, 10s));
 }
 
+// An audio output warns now and then while it plays: a resync after a timestamp jump, late
+// buffers dropped on a busy machine. None of that is a reason to stop a station.
+TEST_F(EngineAudio, OrdinaryOutputWarningsChangeNothing) {
+  AudioOutputCatcher catcher;
+  engine_.open(stations_->url("/uno.mp3"));
+  ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
+  // The sink that playbin picked from the installed ones: with a sound server, its own.
+  ASSERT_FALSE(catcher.outputs().empty());
+
+  log_.clear();
+  for (GstElement* output : catcher.outputs()) {
+    post_warning(output, "Compensating for audio synchronisation problems");
+    post_warning(output, "A lot of buffers are being dropped.");
+  }
+  const auto heard = sink_.recorded() + 1500ms;
+  testsupport::pump_until(
+      [&] { return sink_.recorded() >= heard || engine_.state() != PlaybackState::Playing; }, 10s);
+  EXPECT_EQ(engine_.state(), PlaybackState::Playing);
+  EXPECT_FALSE(log_.failure());
+  EXPECT_TRUE(log_.all<player::StateChanged>().empty());
+  EXPECT_TRUE(sink_.tone_present(kToneA, 1s));
+}
+
 TEST_F(EngineAudio, DroppedStreamComesBackByItself) {
   testsupport::StationServer station({{"/tres.mp3", kToneB, "Radio Tres"}});
   engine_.open(station.url("/tres.mp3"));
@@ -210,10 +301,17 @@ TEST_F(EngineAudio, DroppedStreamComesBackByItself) {
   // A stop ends the retrying for good.
   station.stop();
   ASSERT_TRUE(wait_state(PlaybackState::Reconnecting, 20s));
+  const auto retry_due =
+      std::chrono::steady_clock::now() + log_.all<player::Reconnecting>().back().delay;
   engine_.handle(player::Stop{});
   log_.clear();
-  testsupport::pump_until([] { return false; }, 2500ms);
-  EXPECT_TRUE(log_.all<player::Reconnecting>().empty());
+  // Until the cancelled retry would have run (its timer on this main loop, plus a moment).
+  testsupport::pump_until(
+      [&] {
+        return std::chrono::steady_clock::now() >= retry_due + 200ms || !log_.events().empty();
+      },
+      15s);
+  EXPECT_TRUE(log_.events().empty());
   EXPECT_EQ(engine_.state(), PlaybackState::Stopped);
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
-#include "player/failure_reason_of.h"
-#include "player/reconnect_backoff.h"
-#include "player/tag_text.h"
+#include "player/engine/engine.h"
+#include "player/engine/failure_reason_of.h"
+#include "player/engine/reconnect_backoff.h"
+#include "player/engine/tag_text.h"
 
 namespace {
 
@@ -73,6 +75,23 @@ TEST(FailureReasonOf, ReadsWhatGStreamerReports) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(player::failure_reason_of(c.error, c.clues), c.expected) << c.what;
+  }
+}
+
+// Addresses no radio can be played from fail at once, before any connection, as what they are
+// rather than as a server that was not found.
+TEST(EngineAddress, UnusableAddressesFailAsInvalid) {
+  std::optional<player::Failure> failure;
+  player::Engine engine([&](const player::PlayerEvent& e) {
+    if (auto* f = std::get_if<player::Failure>(&e)) failure = *f;
+  });
+  for (const char* address : {"http:///", "ftp://x/y", "not a url", "file:///tmp/radio.mp3",
+                              "no es una dirección", "http//127.0.0.1/radio"}) {
+    failure.reset();
+    engine.open(address);
+    EXPECT_EQ(engine.state(), player::PlaybackState::Failed) << address;
+    ASSERT_TRUE(failure) << address;
+    EXPECT_EQ(failure->reason, FailureReason::InvalidAddress) << address;
   }
 }
 

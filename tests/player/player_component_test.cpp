@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/runtime_error.h"
-#include "player/player_component.h"
-#include "player/state_record.h"
+#include "player/component/player_component.h"
+#include "player/component/state_record.h"
+#include "player/player_identity.h"
+#include "player/strip/strip.h"
 #include "tests/support/bus/playerctl.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
@@ -23,12 +27,16 @@ using forms::Variant;
 using player::PlaybackState;
 
 std::unique_ptr<forms::HostedComponent> make_player() {
-  auto record = player::default_state_record();
-  return player::make_player_component(record);
+  return player::make_player_component(player::kDefaultStateRecord);
 }
 
 const player::Engine& engine_of(forms::HostedComponent& c) {
   return dynamic_cast<player::PlayerComponent&>(c).engine();
+}
+
+// What the listener's own controls on the strip ask for.
+void press(forms::HostedComponent& c, const player::PlayerCommand& command) {
+  dynamic_cast<player::Strip&>(c.widget()).signal_command().emit(command);
 }
 
 TEST(PlayerComponent, StartsInTheStoredState) {
@@ -77,7 +85,8 @@ TEST(PlayerComponent, AnswersOnlyToUrl) {
 }
 
 TEST(PlayerComponent, RefusesAMalformedRecord) {
-  auto record = player::default_state_record();
+  std::vector<std::uint8_t> record(player::kDefaultStateRecord.begin(),
+                                   player::kDefaultStateRecord.end());
   record.pop_back();
   EXPECT_THROW(player::make_player_component(record), forms::RuntimeError);
 }
@@ -98,7 +107,73 @@ TEST(PlayerComponent, UrlPutsNeverFailAndReadBack) {
         bad.url(testsupport::Behaviour::NotFound)}) {
     EXPECT_NO_THROW(player->put(player::kDispIdUrl, Variant(url))) << url;
     EXPECT_EQ(player->get(player::kDispIdUrl), Variant(url));
+    // Settled before the next put: "" does not replace a station under way (tested below).
+    EXPECT_TRUE(testsupport::pump_until(
+        [&] {
+          auto s = engine_of(*player).state();
+          return s == PlaybackState::Failed || s == PlaybackState::Idle;
+        },
+        5s))
+        << url;
   }
+}
+
+TEST(PlayerComponent, EmptyPutOnAFreshPlayerStaysIdle) {
+  auto player = make_player();
+  player->put(player::kDispIdUrl, Variant(""));
+  EXPECT_EQ(engine_of(*player).state(), PlaybackState::Idle);
+  EXPECT_EQ(player->get(player::kDispIdUrl), Variant(""));
+}
+
+// Every logo click puts the address again, and opening a web player window puts the one that
+// plays: the station that plays must go on without a gap. After a stop, a pause or a failure
+// the same put is the listener asking for it again.
+TEST(PlayerComponent, PutOfThePlayingAddressKeepsItGoingAndRestartsItOtherwise) {
+  testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
+  testsupport::SinkRecorder sink;
+  auto player = make_player();
+  const auto& engine = engine_of(*player);
+  const Variant uno(station.url("/uno.mp3"));
+
+  player->put(player::kDispIdUrl, uno);
+  // Put again while still connecting: it goes on connecting, not over from the start.
+  player->put(player::kDispIdUrl, uno);
+  ASSERT_TRUE(sink.wait_for_tone(440, 10s));
+  ASSERT_EQ(engine.state(), PlaybackState::Playing);
+
+  sink.silent_windows_since_last_call();
+  for (const Variant& again : {uno, Variant("")}) {
+    player->put(player::kDispIdUrl, again);
+    // A new start would show at once as Connecting.
+    EXPECT_EQ(engine.state(), PlaybackState::Playing);
+    EXPECT_EQ(player->get(player::kDispIdUrl), uno);
+  }
+  const auto heard = sink.recorded() + 1500ms;
+  testsupport::pump_until(
+      [&] { return sink.recorded() >= heard || engine.state() != PlaybackState::Playing; }, 10s);
+  EXPECT_EQ(engine.state(), PlaybackState::Playing);
+  int holes = 0;
+  for (bool silent : sink.silent_windows_since_last_call())
+    holes += silent;
+  EXPECT_EQ(holes, 0);
+
+  for (const player::PlayerCommand& command :
+       {player::PlayerCommand{player::Stop{}}, player::PlayerCommand{player::Pause{}}}) {
+    press(*player, command);
+    ASSERT_TRUE(sink.wait_for_silence(3s));
+    player->put(player::kDispIdUrl, uno);
+    EXPECT_EQ(engine.state(), PlaybackState::Connecting);
+    EXPECT_TRUE(sink.wait_for_tone(440, 10s));
+  }
+
+  // The station gone: the same put tries it again (and fails again, nobody answers).
+  testsupport::BadServer bad;
+  const Variant refused(bad.refused_url());
+  player->put(player::kDispIdUrl, refused);
+  ASSERT_TRUE(testsupport::pump_until([&] { return engine.state() == PlaybackState::Failed; }, 5s));
+  player->put(player::kDispIdUrl, refused);
+  EXPECT_EQ(engine.state(), PlaybackState::Connecting);
+  EXPECT_TRUE(testsupport::pump_until([&] { return engine.state() == PlaybackState::Failed; }, 5s));
 }
 
 TEST(PlayerComponent, PlaysWhatIsPutAndFallsSilentWhenDestroyed) {

@@ -10,8 +10,8 @@
 
 #include <glib.h>
 
-#include "player/player_component.h"
-#include "player/state_record.h"
+#include "player/component/player_component.h"
+#include "player/player_identity.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/station_server.h"
 
@@ -38,8 +38,7 @@ TEST(PlayerWithoutSessionBus, PlaysAndSaysNothing) {
   g_log_set_writer_func(keep_complaints, nullptr, nullptr);
 
   testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
-  auto record = player::default_state_record();
-  auto player = player::make_player_component(record);
+  auto player = player::make_player_component(player::kDefaultStateRecord);
   auto& component = dynamic_cast<player::PlayerComponent&>(*player);
 
   player->put(player::kDispIdUrl, forms::Variant(station.url("/uno.mp3")));

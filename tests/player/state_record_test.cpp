@@ -1,4 +1,4 @@
-#include "player/state_record.h"
+#include "player/component/state_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/runtime_error.h"
+#include "player/player_identity.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ const std::vector<std::uint8_t> kStoredRecord =
 
 TEST(StateRecord, DefaultIsTheStoredRecordByteForByte) {
   ASSERT_EQ(kStoredRecord.size(), 164u);
-  EXPECT_EQ(player::default_state_record(), kStoredRecord);
+  const std::vector<std::uint8_t> design_record(player::kDefaultStateRecord.begin(),
+                                                player::kDefaultStateRecord.end());
+  EXPECT_EQ(design_record, kStoredRecord);
+  EXPECT_EQ(player::encode_state_record(player::PlayerSettings{}), kStoredRecord);
 }
 
 TEST(StateRecord, EntriesSitAtTheirOffsets) {
@@ -131,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedRecord,
                            return name;
                          });
 
-// Every cut and every single changed byte: refused or read, never read beyond the end.
+// Every cut and every single changed byte: refused or read, never read beyond the end. A
+// record that is read must be what its bytes say (it writes back to the same bytes); one that
+// is refused must be refused as a malformed record, never with some other failure.
 TEST(StateRecord, NoCutOrFlippedByteEscapesTheChecks) {
   for (std::size_t n = 0; n < kStoredRecord.size(); ++n) {
     std::span<const std::uint8_t> cut(kStoredRecord.data(), n);
@@ -142,8 +148,12 @@ TEST(StateRecord, NoCutOrFlippedByteEscapesTheChecks) {
       auto record = kStoredRecord;
       record[i] = value;
       try {
-        player::decode_state_record(record);
-      } catch (const forms::RuntimeError&) {
+        const player::PlayerSettings settings = player::decode_state_record(record);
+        EXPECT_EQ(player::encode_state_record(settings), record) << "byte " << i << " = " << +value;
+      } catch (const forms::RuntimeError& e) {
+        EXPECT_NE(e.description().find("no válido"), std::string::npos) << e.description();
+      } catch (...) {
+        ADD_FAILURE() << "byte " << i << " = " << +value << ": neither read nor refused";
       }
     }
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "player/strip_status.h"
+#include "player/strip/strip_status.h"
 
 namespace player {
 namespace {

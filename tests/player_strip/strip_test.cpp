@@ -9,7 +9,7 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/window.h>
 
-#include "player/strip.h"
+#include "player/strip/strip.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/gtk/screenshot.h"
 #include "tests/support/loop/pump.h"
@@ -144,6 +144,7 @@ TEST(Strip, StateLineSaysWhatHappens) {
        "La emisión no se puede leer · Radio Uno",
        ""},
       {{Failure{FailureReason::HostNotFound, ""}}, "No se encontró el servidor", ""},
+      {{Failure{FailureReason::InvalidAddress, ""}}, "Dirección no válida", ""},
       {{Failure{FailureReason::TimedOut, ""}}, "El servidor no responde", ""},
       {{Failure{FailureReason::NotAudio, ""}}, "No es una emisión de audio", ""},
       {{Failure{FailureReason::NoAudioOutput, ""}}, "Sin salida de audio", ""},

@@ -8,7 +8,7 @@
 
 #include "app/project.h"
 #include "forms/runtime_error.h"
-#include "player/player_component.h"
+#include "player/player_identity.h"
 #include "station_panel/catalogue.h"
 #include "station_panel/form1.h"
 #include "tests/support/forms/recording_presenter.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/project.h"
-#include "player/player_component.h"
+#include "player/player_identity.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
 #include "tests/support/forms/recording_presenter.h"

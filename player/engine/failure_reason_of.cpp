@@ -1,4 +1,4 @@
-#include "player/failure_reason_of.h"
+#include "player/engine/failure_reason_of.h"
 
 #include <gst/gst.h>
 

@@ -1,6 +1,6 @@
-#include "player/tag_text.h"
+#include "player/engine/tag_text.h"
 
-#include "player/utf8.h"
+#include "player/engine/utf8.h"
 
 #include <array>
 #include <cstdint>

@@ -4,20 +4,13 @@
 #include <memory>
 #include <string>
 
-#include <gst/gst.h>
-
-#include "player/bus_note.h"
-#include "player/bus_watch.h"
-#include "player/failure_reason_of.h"
-#include "player/one_shot_timer.h"
-#include "player/playbin.h"
 #include "player/player_command.h"
 #include "player/player_event.h"
-#include "player/reconnect_backoff.h"
 
 // The player's engine: plays one internet radio address at a time with GStreamer and tells
-// a listener what happens, as PlayerEvents. Knows no widget. Everything runs on the GLib main
-// loop: commands are called there, and the pipeline's bus is watched there.
+// a listener what happens, as PlayerEvents. Knows no widget, and shows no GStreamer type to
+// those who use it. Everything runs on the GLib main loop: commands are called there, and the
+// pipeline's bus is watched there.
 //
 //   open(uri), handle(command)                        listener(PlayerEvent)
 //              |                                              ^
@@ -43,6 +36,10 @@
 // follow-up errors and even a last BUFFERING 100 % after an error, and none of them may
 // restart a failed stream.
 //
+// Sound output. Only a real loss of it stops a station: the sound server refusing or going
+// away, or the automatic output falling back to a silent stand-in. The output's ordinary
+// warnings while playing (a resync, buffers dropped under load) change nothing.
+//
 // Pause. Radio is live: a paused connection either gets dropped by the server or plays
 // stale sound minutes late when resumed. So Pause lets go of the stream, and Play starts it
 // again at what the station is sending now.
@@ -52,6 +49,7 @@ class Engine {
  public:
   using Listener = std::function<void(const PlayerEvent&)>;
 
+  // Throws std::runtime_error when GStreamer's playback plugins are missing.
   explicit Engine(Listener listener);
   ~Engine();
   Engine(const Engine&) = delete;
@@ -66,58 +64,14 @@ class Engine {
   void load(const std::string& uri);
   void handle(const PlayerCommand& command);
 
-  PlaybackState state() const { return state_; }
-  int volume() const { return volume_; }
-  bool muted() const { return muted_; }
-  const std::string& uri() const { return uri_; }
+  PlaybackState state() const;
+  int volume() const;
+  bool muted() const;
+  const std::string& uri() const;
 
  private:
-  void play();
-  void pause();
-  void stop();
-  void set_volume(int volume);
-  void set_muted(bool muted);
-
-  void start_go();       // a fresh go at the address: retries start over
-  void start_attempt();  // one try at the address
-  void halt();           // no sound, no connection, no pending retry
-
-  void on_bus_message(GstMessage* message);
-  void on_note(const bus::Error& error);
-  void on_note(const bus::AudioOutputWarning& warning);
-  void on_note(const bus::Buffering& buffering);
-  void on_note(const bus::PipelineState& state);
-  void on_note(const bus::Tags& tags);
-  void on_note(const bus::HttpAnswer& answer);
-  void on_note(const bus::MissingPlugin& missing);
-  void on_note(const bus::EndOfStream&);
-  void on_note(const std::monostate&) {}
-
-  void stream_lost(FailureReason reason, const std::string& detail);
-  void on_reconnect_due();
-
-  void set_state(PlaybackState state);
-  void set_station(const std::string& name);
-  void set_title(const std::string& title);
-  void emit(const PlayerEvent& event);
-
-  Listener listener_;
-  Playbin playbin_;
-  BusWatch watch_;  // after playbin_: dropped first, so no message comes in during teardown
-  OneShotTimer reconnect_timer_;
-  ReconnectBackoff backoff_;
-
-  std::string uri_;
-  PlaybackState state_ = PlaybackState::Idle;
-  bool wanted_ = false;     // the listener wants sound from uri_
-  bool reached_ = false;    // uri_ played in this go: a drop is retried
-  bool try_over_ = false;   // this try ended (error or end of stream): ignore its stragglers
-  bool buffering_ = false;  // sound held while the buffer refills
-  AttemptClues clues_;      // what this try saw before an error
-  std::string station_;
-  std::string title_;
-  int volume_ = 50;
-  bool muted_ = false;
+  class Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace player

@@ -4,7 +4,7 @@
 
 #include <gst/gst.h>
 
-#include "player/gst_handles.h"
+#include "player/engine/gst_handles.h"
 
 namespace player {
 

@@ -1,4 +1,4 @@
-#include "player/strip_look.h"
+#include "player/strip/strip_look.h"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>

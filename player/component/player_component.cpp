@@ -1,4 +1,4 @@
-#include "player/player_component.h"
+#include "player/component/player_component.h"
 
 #include <stdexcept>
 
@@ -46,7 +46,17 @@ forms::Variant PlayerComponent::invoke(forms::DispId id, forms::CallKind kind,
   throw forms::RuntimeError::member_not_supported();
 }
 
+// The window's handlers put the address at every logo click, with no check: the station that
+// plays again, or "" from a web player's logo. What a listener expects of each:
+// - the address that is already playing (or connecting, buffering, reconnecting) keeps
+//   playing without a gap: opening a web player window puts it again and must not cut the
+//   sound off;
+// - the same address after a failure, a stop or a pause starts it again: the click is the
+//   listener asking for it;
+// - "" names no station, so it cannot take the place of the one playing, which goes on; with
+//   nothing under way it leaves the player without an address.
 void PlayerComponent::put_url(const std::string& url) {
+  if (under_way(engine_.state()) && (url.empty() || url == engine_.uri())) return;
   // The player's own copy: the caller's variable may change afterwards.
   url_ = url;
   if (settings_.auto_start)

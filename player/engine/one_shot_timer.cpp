@@ -1,4 +1,4 @@
-#include "player/one_shot_timer.h"
+#include "player/engine/one_shot_timer.h"
 
 #include <utility>
 

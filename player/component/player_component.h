@@ -7,23 +7,19 @@
 
 #include "forms/hosted_component.h"
 #include "mpris/service.h"
-#include "player/engine.h"
-#include "player/state_record.h"
-#include "player/strip.h"
+#include "player/component/state_record.h"
+#include "player/engine/engine.h"
+#include "player/player_identity.h"
+#include "player/strip/strip.h"
 
 namespace player {
-
-// The ProgID the main window's design names for its player.
-inline constexpr const char* kPlayerProgId = "WMPLibCtl.WindowsMediaPlayer";
-
-// The player's one member that handlers use: the address to play.
-inline constexpr forms::DispId kDispIdUrl = 1;
 
 // The media player hosted on the main window: the strip the listener sees, the engine that
 // plays, and the URL property between the window's handlers and them. Putting an address
 // plays it by itself (the stored state starts it automatically); putting it never fails,
-// whatever the address: the strip is where a failing station shows. The desktop's media
-// controls see it too, on the session bus when there is one.
+// whatever the address: the strip is where a failing station shows. A put of the address that
+// is already under way keeps it going, and "" never cuts off a station (see put_url). The
+// desktop's media controls see it too, on the session bus when there is one.
 class PlayerComponent : public forms::HostedComponent {
  public:
   // `application_id` names the program's desktop entry to the media controls.

@@ -28,6 +28,9 @@ struct GstStructureFree {
 struct GstUriUnref {
   void operator()(GstUri* uri) const { gst_uri_unref(uri); }
 };
+struct GstIteratorFree {
+  void operator()(GstIterator* it) const { gst_iterator_free(it); }
+};
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
@@ -44,6 +47,7 @@ using GstTagListPtr = std::unique_ptr<GstTagList, GstTagListUnref>;
 using GstCapsPtr = std::unique_ptr<GstCaps, GstCapsUnref>;
 using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
 using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
+using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 

@@ -1,4 +1,4 @@
-#include "player/strip.h"
+#include "player/strip/strip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
-#include "player/strip_look.h"
+#include "player/strip/strip_look.h"
 
 namespace player {
 namespace {

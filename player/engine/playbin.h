@@ -4,7 +4,7 @@
 
 #include <gst/gst.h>
 
-#include "player/gst_handles.h"
+#include "player/engine/gst_handles.h"
 
 namespace player {
 
@@ -27,6 +27,10 @@ class Playbin {
   void hold(bool held);
   // Drops what is playing, the connection and the sound device, and the messages it left.
   void stop();
+
+  // Whether the sound goes to a silent stand-in: the automatic output found no sound server
+  // and put a fake sink in its place.
+  bool plays_into_stand_in() const;
 
   void set_volume(int percent);  // 0..100, on a cubic scale as ears hear it
   void set_muted(bool muted);

@@ -1,4 +1,4 @@
-#include "player/bus_watch.h"
+#include "player/engine/bus_watch.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "player/strip_status.h"
+#include "player/strip/strip_status.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -118,21 +118,11 @@ bool StripStatus::can_pause() const {
 }
 
 bool StripStatus::can_stop() const {
-  switch (state_) {
-    case PlaybackState::Connecting:
-    case PlaybackState::Buffering:
-    case PlaybackState::Playing:
-    case PlaybackState::Paused:
-    case PlaybackState::Reconnecting:
-      return true;
-    default:
-      return false;
-  }
+  return under_way(state_) || state_ == PlaybackState::Paused;
 }
 
 bool StripStatus::offers_pause() const {
-  return state_ == PlaybackState::Connecting || state_ == PlaybackState::Buffering ||
-         state_ == PlaybackState::Playing || state_ == PlaybackState::Reconnecting;
+  return under_way(state_);
 }
 
 std::string_view failure_text(FailureReason reason) {
@@ -143,6 +133,8 @@ std::string_view failure_text(FailureReason reason) {
       return "Conexión rechazada";
     case FailureReason::HostNotFound:
       return "No se encontró el servidor";
+    case FailureReason::InvalidAddress:
+      return "Dirección no válida";
     case FailureReason::TimedOut:
       return "El servidor no responde";
     case FailureReason::NotAudio:

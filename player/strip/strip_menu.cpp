@@ -1,6 +1,6 @@
-#include "player/strip_menu.h"
+#include "player/strip/strip_menu.h"
 
-#include "player/strip_status.h"
+#include "player/strip/strip_status.h"
 
 namespace player {
 

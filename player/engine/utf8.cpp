@@ -1,4 +1,4 @@
-#include "player/utf8.h"
+#include "player/engine/utf8.h"
 
 namespace player::utf8 {
 

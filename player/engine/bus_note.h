@@ -6,7 +6,7 @@
 
 #include <gst/gst.h>
 
-#include "player/failure_reason_of.h"
+#include "player/engine/failure_reason_of.h"
 
 // The bus messages the engine acts on, read out of GStreamer's structures into plain values.
 namespace player::bus {
@@ -14,8 +14,9 @@ namespace player::bus {
 struct Error {
   ErrorReport report;
 };
-// Only warnings from the audio output count: with no sound server, the automatic audio sink
-// falls back to a silent one and says so only in a warning.
+// Only warnings from the audio output are read, and they are no failure by themselves: most
+// are harmless (a resync, late buffers dropped), but with no sound server the automatic
+// output falls back to a silent stand-in and says so only in a warning.
 struct AudioOutputWarning {
   ErrorReport report;
 };

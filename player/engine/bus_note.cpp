@@ -1,11 +1,11 @@
-#include "player/bus_note.h"
+#include "player/engine/bus_note.h"
 
 #include <cstring>
 
 #include <gst/pbutils/missing-plugins.h>
 
-#include "player/gst_handles.h"
-#include "player/tag_text.h"
+#include "player/engine/gst_handles.h"
+#include "player/engine/tag_text.h"
 
 namespace player::bus {
 namespace {

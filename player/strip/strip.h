@@ -12,8 +12,8 @@
 
 #include "player/player_command.h"
 #include "player/player_event.h"
-#include "player/strip_menu.h"
-#include "player/strip_status.h"
+#include "player/strip/strip_menu.h"
+#include "player/strip/strip_status.h"
 
 // The player's face: a strip with a small display of what is playing and the listener's own
 // controls. It shows what the engine tells it and asks the engine for what the listener wants;

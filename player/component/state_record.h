@@ -44,11 +44,8 @@ struct PlayerSettings {
 inline constexpr std::uint32_t kStateRecordVersion = 768;
 inline constexpr std::size_t kStateRecordSize = 164;
 
-// The record of a player as the main window's design stores it: no address, volume 50, not
-// muted, starts by itself, full controls, error dialogs off, 489 x 65 px.
-std::vector<std::uint8_t> default_state_record();
-
-// Writes any settings in the record's format (the default record is this of PlayerSettings{}).
+// Writes any settings in the record's format (the default record, kDefaultStateRecord of
+// player_identity.h, is this of PlayerSettings{}).
 std::vector<std::uint8_t> encode_state_record(const PlayerSettings& settings);
 
 // Reads a record. A short, long or garbled record (wrong version, a wrong type code, a string

@@ -1,7 +1,8 @@
-#include "player/playbin.h"
+#include "player/engine/playbin.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include <gst/audio/streamvolume.h>
 
@@ -30,6 +31,20 @@ constexpr guint kNetworkTimeoutSeconds = 10;
 
 bool has_property(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+bool made_by(GstElement* element, std::string_view factory_name) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  return factory && factory_name == GST_OBJECT_NAME(factory);
+}
+
+// A fake sink that the automatic audio output chose (a fake sink put there on purpose, say to
+// count buffers, is not inside one).
+bool is_stand_in(GstElement* element) {
+  if (!made_by(element, "fakesink") && !made_by(element, "fakeaudiosink")) return false;
+  GstObjectPtr<GstObject> parent(gst_object_get_parent(GST_OBJECT(element)));
+  return parent && GST_IS_ELEMENT(parent.get()) &&
+         made_by(GST_ELEMENT(parent.get()), "autoaudiosink");
 }
 
 }  // namespace
@@ -84,6 +99,28 @@ void Playbin::hold(bool held) {
 
 void Playbin::stop() {
   drop_to(GST_STATE_NULL);
+}
+
+bool Playbin::plays_into_stand_in() const {
+  GstIteratorPtr elements(gst_bin_iterate_recurse(GST_BIN(playbin_.get())));
+  bool found = false;
+  GValue item = G_VALUE_INIT;
+  bool more = true;
+  while (more && !found) {
+    switch (gst_iterator_next(elements.get(), &item)) {
+      case GST_ITERATOR_OK:
+        found = is_stand_in(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+        break;
+      case GST_ITERATOR_RESYNC:
+        gst_iterator_resync(elements.get());
+        break;
+      default:
+        more = false;
+    }
+  }
+  g_value_unset(&item);
+  return found;
 }
 
 void Playbin::set_volume(int percent) {

@@ -1,4 +1,4 @@
-#include "player/state_record.h"
+#include "player/component/state_record.h"
 
 #include <bit>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "forms/runtime_error.h"
-#include "player/utf8.h"
+#include "player/engine/utf8.h"
 
 namespace player {
 namespace {
@@ -214,10 +214,6 @@ std::vector<std::uint8_t> encode_state_record(const PlayerSettings& s) {
   w.u32(s.extent_width);
   w.u32(s.extent_height);
   return w.take();
-}
-
-std::vector<std::uint8_t> default_state_record() {
-  return encode_state_record(PlayerSettings{});
 }
 
 PlayerSettings decode_state_record(std::span<const std::uint8_t> record) {

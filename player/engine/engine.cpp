@@ -1,0 +1,377 @@
+#include "player/engine/engine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <gst/gst.h>
+
+#include "player/engine/bus_note.h"
+#include "player/engine/bus_watch.h"
+#include "player/engine/failure_reason_of.h"
+#include "player/engine/gst_handles.h"
+#include "player/engine/one_shot_timer.h"
+#include "player/engine/playbin.h"
+#include "player/engine/reconnect_backoff.h"
+
+namespace player {
+namespace {
+
+std::string detail_of(const ErrorReport& report, const AttemptClues& clues) {
+  std::string detail = report.message;
+  if (clues.http_status > 0) detail += " (HTTP " + std::to_string(clues.http_status) + ")";
+  if (!clues.missing_caps.empty()) detail += " (" + clues.missing_caps + ")";
+  return detail;
+}
+
+// Failures that another try cannot mend.
+bool hopeless(FailureReason reason) {
+  return reason == FailureReason::NoAudioOutput || reason == FailureReason::MissingDecoder ||
+         reason == FailureReason::NotAudio;
+}
+
+// An address the HTTP source can take: an http(s) or icy scheme and a host ("http:///" has
+// none). GStreamer only complains loudly about anything else, so it never gets there.
+bool usable_address(const std::string& uri) {
+  GstUriPtr parsed(gst_uri_from_string(uri.c_str()));
+  if (!parsed || !gst_uri_get_scheme(parsed.get())) return false;
+  const std::string scheme = gst_uri_get_scheme(parsed.get());
+  const char* host = gst_uri_get_host(parsed.get());
+  const bool http_like =
+      scheme == "http" || scheme == "https" || scheme == "icy" || scheme == "icyx";
+  return http_like && host && *host;
+}
+
+}  // namespace
+
+// What the listener wants, one try at a time, and what the pipeline's bus says of it.
+class Engine::Impl {
+ public:
+  explicit Impl(Listener listener);
+  ~Impl() { halt(); }
+
+  void open(const std::string& uri);
+  void load(const std::string& uri);
+  void handle(const PlayerCommand& command);
+
+  PlaybackState state() const { return state_; }
+  int volume() const { return volume_; }
+  bool muted() const { return muted_; }
+  const std::string& uri() const { return uri_; }
+
+ private:
+  void play();
+  void pause();
+  void stop();
+  void set_volume(int volume);
+  void set_muted(bool muted);
+
+  void start_go();       // a fresh go at the address: retries start over
+  void start_attempt();  // one try at the address
+  void halt();           // no sound, no connection, no pending retry
+
+  void on_bus_message(GstMessage* message);
+  void on_note(const bus::Error& error);
+  void on_note(const bus::AudioOutputWarning& warning);
+  void on_note(const bus::Buffering& buffering);
+  void on_note(const bus::PipelineState& state);
+  void on_note(const bus::Tags& tags);
+  void on_note(const bus::HttpAnswer& answer);
+  void on_note(const bus::MissingPlugin& missing);
+  void on_note(const bus::EndOfStream&);
+  void on_note(const std::monostate&) {}
+
+  bool output_lost();
+  void stream_lost(FailureReason reason, const std::string& detail);
+  void on_reconnect_due();
+
+  void set_state(PlaybackState state);
+  void set_station(const std::string& name);
+  void set_title(const std::string& title);
+  void emit(const PlayerEvent& event);
+
+  Listener listener_;
+  Playbin playbin_;
+  BusWatch watch_;  // after playbin_: dropped first, so no message comes in during teardown
+  OneShotTimer reconnect_timer_;
+  ReconnectBackoff backoff_;
+
+  std::string uri_;
+  PlaybackState state_ = PlaybackState::Idle;
+  bool wanted_ = false;         // the listener wants sound from uri_
+  bool reached_ = false;        // uri_ played in this go: a drop is retried
+  bool try_over_ = false;       // this try ended (error or end of stream): ignore its stragglers
+  bool buffering_ = false;      // sound held while the buffer refills
+  AttemptClues clues_;          // what this try saw before an error
+  std::string output_warning_;  // what the sound output first warned of in this try
+  std::string station_;
+  std::string title_;
+  int volume_ = 50;
+  bool muted_ = false;
+};
+
+Engine::Impl::Impl(Listener listener)
+    : listener_(std::move(listener)),
+      watch_(playbin_.bus(), [this](GstMessage* message) { on_bus_message(message); }) {
+  playbin_.set_volume(volume_);
+  playbin_.set_muted(muted_);
+}
+
+void Engine::Impl::open(const std::string& uri) {
+  uri_ = uri;
+  set_station("");
+  set_title("");
+  if (uri_.empty()) {
+    wanted_ = false;
+    halt();
+    set_state(PlaybackState::Idle);
+    return;
+  }
+  start_go();
+}
+
+void Engine::Impl::load(const std::string& uri) {
+  uri_ = uri;
+  set_station("");
+  set_title("");
+  wanted_ = false;
+  halt();
+  set_state(uri_.empty() ? PlaybackState::Idle : PlaybackState::Stopped);
+}
+
+void Engine::Impl::handle(const PlayerCommand& command) {
+  std::visit(
+      [this](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, Play>)
+          play();
+        else if constexpr (std::is_same_v<C, Pause>)
+          pause();
+        else if constexpr (std::is_same_v<C, Stop>)
+          stop();
+        else if constexpr (std::is_same_v<C, SetVolume>)
+          set_volume(c.volume);
+        else if constexpr (std::is_same_v<C, SetMuted>)
+          set_muted(c.muted);
+      },
+      command);
+}
+
+void Engine::Impl::play() {
+  if (uri_.empty() || wanted_) return;  // nothing to play, or already at it
+  start_go();
+}
+
+void Engine::Impl::pause() {
+  if (!wanted_) return;
+  wanted_ = false;
+  halt();
+  set_state(PlaybackState::Paused);
+}
+
+void Engine::Impl::stop() {
+  wanted_ = false;
+  halt();
+  if (!uri_.empty()) set_state(PlaybackState::Stopped);
+}
+
+void Engine::Impl::set_volume(int volume) {
+  volume_ = std::clamp(volume, 0, 100);
+  playbin_.set_volume(volume_);
+  emit(VolumeChanged{volume_, muted_});
+}
+
+void Engine::Impl::set_muted(bool muted) {
+  muted_ = muted;
+  playbin_.set_muted(muted_);
+  emit(VolumeChanged{volume_, muted_});
+}
+
+void Engine::Impl::start_go() {
+  if (!usable_address(uri_)) {
+    wanted_ = false;
+    halt();
+    set_state(PlaybackState::Failed);
+    emit(Failure{FailureReason::InvalidAddress, "not a usable address: " + uri_});
+    return;
+  }
+  wanted_ = true;
+  reached_ = false;
+  backoff_.reset();
+  reconnect_timer_.cancel();
+  start_attempt();
+}
+
+void Engine::Impl::start_attempt() {
+  try_over_ = false;
+  buffering_ = false;
+  clues_ = {};
+  output_warning_.clear();
+  // Announced before the start: the start itself may already fail (an unusable address).
+  set_state(PlaybackState::Connecting);
+  playbin_.start(uri_);
+}
+
+void Engine::Impl::halt() {
+  reconnect_timer_.cancel();
+  buffering_ = false;
+  playbin_.stop();
+}
+
+void Engine::Impl::on_bus_message(GstMessage* message) {
+  std::visit([this](const auto& note) { on_note(note); }, bus::read(message, playbin_.element()));
+}
+
+void Engine::Impl::on_note(const bus::Error& error) {
+  if (!wanted_ || try_over_) return;
+  try_over_ = true;
+  FailureReason reason = failure_reason_of(error.report, clues_);
+  stream_lost(reason, detail_of(error.report, clues_));
+}
+
+void Engine::Impl::on_note(const bus::AudioOutputWarning& warning) {
+  if (!wanted_ || try_over_) return;
+  if (output_warning_.empty()) output_warning_ = warning.report.message;
+  output_lost();
+}
+
+// With no sound server, the automatic output warns and then plays into a silent stand-in:
+// showing "playing" then would leave a listener who hears nothing wondering why. Any other
+// warning of the output (a resync, late buffers dropped) leaves the sound as it is. The
+// stand-in may be put in only after its warning arrives, so this is asked again once the
+// pipeline plays.
+bool Engine::Impl::output_lost() {
+  if (output_warning_.empty() || !playbin_.plays_into_stand_in()) return false;
+  try_over_ = true;
+  stream_lost(FailureReason::NoAudioOutput, output_warning_);
+  return true;
+}
+
+void Engine::Impl::on_note(const bus::EndOfStream&) {
+  if (!wanted_ || try_over_) return;
+  try_over_ = true;
+  // A live stream has no end: the server went away or closed on us.
+  stream_lost(FailureReason::UnreadableStream, "the stream ended");
+}
+
+void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
+  halt();
+  if (reached_ && !hopeless(reason)) {
+    auto next = backoff_.next();
+    set_state(PlaybackState::Reconnecting);
+    emit(Reconnecting{next.attempt, next.delay});
+    reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
+    return;
+  }
+  wanted_ = false;
+  set_state(PlaybackState::Failed);
+  emit(Failure{reason, detail});
+}
+
+void Engine::Impl::on_reconnect_due() {
+  if (wanted_) start_attempt();
+}
+
+void Engine::Impl::on_note(const bus::Buffering& buffering) {
+  // A BUFFERING can trail an error or a stop; it must not start anything again.
+  if (!wanted_ || try_over_) return;
+  int percent = std::clamp(buffering.percent, 0, 100);
+  if (percent < 100) {
+    if (!buffering_) {
+      buffering_ = true;
+      playbin_.hold(true);
+    }
+    set_state(PlaybackState::Buffering);
+    emit(BufferingProgress{percent});
+    return;
+  }
+  if (buffering_) {
+    buffering_ = false;
+    emit(BufferingProgress{100});
+    playbin_.hold(false);
+  }
+}
+
+void Engine::Impl::on_note(const bus::PipelineState& state) {
+  if (!wanted_ || try_over_ || buffering_) return;
+  if (state.state == GST_STATE_PLAYING) {
+    if (output_lost()) return;
+    reached_ = true;
+    backoff_.reset();
+    set_state(PlaybackState::Playing);
+  }
+}
+
+void Engine::Impl::on_note(const bus::Tags& tags) {
+  if (!wanted_ || try_over_) return;
+  if (tags.station && !tags.station->empty()) set_station(*tags.station);
+  if (tags.title) set_title(*tags.title);
+}
+
+void Engine::Impl::on_note(const bus::HttpAnswer& answer) {
+  if (!wanted_ || try_over_) return;
+  clues_.http_status = answer.status;
+  if (!answer.station_name.empty()) set_station(answer.station_name);
+}
+
+void Engine::Impl::on_note(const bus::MissingPlugin& missing) {
+  if (!wanted_ || try_over_) return;
+  if (clues_.missing_caps.empty()) clues_.missing_caps = missing.caps;
+}
+
+void Engine::Impl::set_state(PlaybackState state) {
+  // Connecting is told every time: the same address given again is a new start.
+  if (state == state_ && state != PlaybackState::Connecting) return;
+  state_ = state;
+  emit(StateChanged{state});
+}
+
+void Engine::Impl::set_station(const std::string& name) {
+  if (name == station_) return;
+  station_ = name;
+  emit(StationName{name});
+}
+
+void Engine::Impl::set_title(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  emit(TitleChanged{title});
+}
+
+void Engine::Impl::emit(const PlayerEvent& event) {
+  if (listener_) listener_(event);
+}
+
+Engine::Engine(Listener listener) : impl_(std::make_unique<Impl>(std::move(listener))) {}
+
+// The pipeline goes down to NULL before this returns: sound stops at once.
+Engine::~Engine() = default;
+
+void Engine::open(const std::string& uri) {
+  impl_->open(uri);
+}
+
+void Engine::load(const std::string& uri) {
+  impl_->load(uri);
+}
+
+void Engine::handle(const PlayerCommand& command) {
+  impl_->handle(command);
+}
+
+PlaybackState Engine::state() const {
+  return impl_->state();
+}
+
+int Engine::volume() const {
+  return impl_->volume();
+}
+
+bool Engine::muted() const {
+  return impl_->muted();
+}
+
+const std::string& Engine::uri() const {
+  return impl_->uri();
+}
+
+}  // namespace player
