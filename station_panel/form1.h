@@ -3,11 +3,13 @@
 #include <string>
 
 #include "forms/form.h"
+#include "station_panel/catalogue.h"
 
 namespace station_panel {
 
-// The main window: thirteen clickable pictures, two headings, two rules and the player. Its
-// handlers run in the default mode: an error in one ends the program after the message box.
+// The main window: thirteen clickable pictures, two headings, two rules and the player. Each
+// picture's click does what its catalogue entry says. The handlers run in the default mode:
+// an error in one ends the program after the message box.
 class Form1 : public forms::Form {
  public:
   explicit Form1(forms::Runtime& runtime);
@@ -15,21 +17,11 @@ class Form1 : public forms::Form {
  private:
   void on_load() override;
 
-  void on_image1_click();
-  void on_image2_click();
-  void on_image3_click();
-  void on_image4_click();
-  void on_image5_click();
-  void on_image6_click();
-  void on_image7_click();
-  void on_image8_click();
-  void on_image9_click();
-  void on_image10_click();
-  void on_image11_click();
-  void on_image12_click();
-  void on_image13_click();
+  void on_stream_logo_click(const StreamLogo& logo);
+  void on_web_only_logo_click(const WebOnlyLogo& logo);
+  void put_player_url();
 
-  // The address the player was last handed by a stream logo; empty until then.
+  // The address the player was last handed by a stream logo; empty until then, never cleared.
   std::string StationAddress;
 };
 
