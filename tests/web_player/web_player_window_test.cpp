@@ -91,9 +91,8 @@ TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoads
     ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
   }
   // With its window closed, the browser's web process ends. (WebKit keeps one network process
-  // for the whole program.) Within 0.1 s as a rule; the sanitizer build's full stack on every
-  // allocation slows WebKit's side of the teardown to seconds, more on a busy machine.
-  EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 30s));
+  // for the whole program.)
+  EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
 }
 
 // Where a load ends when the page has no name of its own or cannot be had.
