@@ -258,7 +258,8 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
         [&] { return server.hang_ups("/sin-fin.bin") == server.requests("/sin-fin.bin"); }));
 
     loads.reset();  // before the view goes with its window
-    // Closing the window frees it: its web process ends and its timer stops with it.
+    // Closing the window frees it: its web process ends, and its timer stops with it (a tick
+    // on the closed window would raise an error, which the end of the test looks for).
     window.window()->close();
     ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
     EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
@@ -269,8 +270,6 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
     EXPECT_EQ(r.body.find(secret.text()), std::string::npos) << r.path << ": " << r.body;
     EXPECT_EQ(r.query.find(secret.text()), std::string::npos) << r.path << "?" << r.query;
   }
-  for (const testsupport::Request& r : server.received())
-    if (r.path == "/informe") std::printf("informe: %.200s\n", r.body.c_str());
   EXPECT_TRUE(errors.empty());
 }
 
