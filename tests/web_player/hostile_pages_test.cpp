@@ -114,9 +114,9 @@ struct HostilePages : testsupport::WebPlayerRuntime {
   HostilePages() {
     app::connect_runtime(runtime);
     const std::string file = secret.url();
-    server.add("/ventanas", {.body = reporting_page("Ventanas",
-                                                    "<script>setInterval(() => "
-                                                    "window.open('/emergente'), 1)</script>")});
+    server.add("/ventanas", {.body = html_page("Ventanas",
+                                               "<script>setInterval(() => "
+                                               "window.open('/emergente'), 1)</script>")});
     server.add("/atasco", {.body = html_page("Atasco", "<script>while (true) {}</script>")});
     server.add("/giro", {.body = html_page("Giro")});
     server.add("/archivo", {.body = reporting_page("Archivo",
@@ -246,6 +246,7 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
 
     if (!c.loops) {
       EXPECT_EQ(window.caption(), c.caption);
+      EXPECT_EQ(browser(window).busy(), c.caption == kWorking);
     }
     for (const std::string& caption : captions)
       EXPECT_TRUE(caption.empty() || caption == kWorking || caption == c.caption) << caption;

@@ -187,7 +187,7 @@ TEST_F(WebPlayerWindowTest, ShowOnAnOpenWindowOnlyBringsItForward) {
   EXPECT_EQ(window.caption(), "Radio");
 }
 
-TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPage) {
+TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPageAndProcess) {
   server.add("/uno", {.body = html_page("Estación Uno"), .delay = 300ms});
   server.add("/dos", {.body = html_page("Estación Dos")});
   TestPlayerWindow uno(runtime, server.url("/uno"), web_player::navegador_design());
@@ -202,6 +202,14 @@ TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPage) {
   dos.window()->get_size(width, height);
   EXPECT_EQ(width, 637);
   EXPECT_EQ(height, 384);
+
+  // Each page has a web process of its own, even from the same server: closing one window
+  // ends its page alone.
+  EXPECT_EQ(web_processes(), 2);
+  uno.window()->close();
+  ASSERT_TRUE(pump_until([] { return web_processes() == 1; }, 10s));
+  EXPECT_FALSE(pump_until([&] { return dos.caption() != "Estación Dos"; }, 500ms));
+  EXPECT_FALSE(browser(dos).busy());
 }
 
 // Pages cannot reach local files, open windows or download: each attempt leaves the page as
