@@ -66,7 +66,9 @@ BrowserComponent::BrowserComponent(const BrowserState& state)
 BrowserComponent::~BrowserComponent() {
   g_cancellable_cancel(cancellable_.get());
   signals_.reset();
-  // Destroying the view ends its web process.
+  // The page has nothing left to do. Its web process is ended rather than asked to close: one
+  // spinning in a script would not hear the request and would live on for seconds.
+  webkit_web_view_terminate_web_process(view_.get());
   gtk_widget_destroy(GTK_WIDGET(view_.get()));
 }
 

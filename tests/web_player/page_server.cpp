@@ -29,7 +29,45 @@ PageServer::PageServer() : server_(SOUP_SERVER(soup_server_new(nullptr, nullptr)
                           nullptr);
 }
 
+// A connection libsoup handed over, answered by hand: the fault a page's server shows.
+struct PageServer::TakenOver {
+  PageServer* server;
+  std::string path;
+  GIOStream* stream;  // owned
+  std::string body;
+  guint timer = 0;
+  int rounds = 0;
+
+  ~TakenOver() {
+    if (timer != 0) g_source_remove(timer);
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+  }
+  void write(const std::string& bytes) {
+    g_output_stream_write_all(g_io_stream_get_output_stream(stream), bytes.data(), bytes.size(),
+                              nullptr, nullptr, nullptr);
+  }
+  // The body once more, without waiting for a reader that does not read; false once the
+  // reader has hung up or a minute has passed.
+  bool write_more() {
+    GError* error = nullptr;
+    g_pollable_output_stream_write_nonblocking(
+        G_POLLABLE_OUTPUT_STREAM(g_io_stream_get_output_stream(stream)), body.data(), body.size(),
+        nullptr, &error);
+    const bool full = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+    const bool gone = error != nullptr && !full;
+    if (error != nullptr) g_error_free(error);
+    if (gone) ++server->hang_ups_[path];
+    if (gone || ++rounds >= 6000) {
+      timer = 0;
+      return false;
+    }
+    return true;
+  }
+};
+
 PageServer::~PageServer() {
+  taken_over_.clear();
   soup_server_disconnect(server_.get());
 }
 
@@ -46,6 +84,11 @@ int PageServer::requests(const std::string& path) const {
   return found == requests_.end() ? 0 : found->second;
 }
 
+int PageServer::hang_ups(const std::string& path) const {
+  auto found = hang_ups_.find(path);
+  return found == hang_ups_.end() ? 0 : found->second;
+}
+
 namespace {
 
 void answer(SoupServerMessage* message, const Page& page) {
@@ -53,6 +96,20 @@ void answer(SoupServerMessage* message, const Page& page) {
   if (!page.body.empty() || page.status == 200)
     soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
                                      page.body.data(), page.body.size());
+}
+
+std::string query_of(SoupServerMessage* message) {
+  const char* query = g_uri_get_query(soup_server_message_get_uri(message));
+  return query != nullptr ? query : "";
+}
+
+std::string body_of(SoupServerMessage* message) {
+  GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(message));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string body(data != nullptr ? data : "", size);
+  g_bytes_unref(bytes);
+  return body;
 }
 
 struct Delayed {
@@ -66,8 +123,13 @@ void PageServer::on_request(SoupServer*, void* raw_message, const char* path, vo
   auto* self = static_cast<PageServer*>(data);
   auto* message = static_cast<SoupServerMessage*>(raw_message);
   ++self->requests_[path];
+  self->received_.push_back({path, query_of(message), body_of(message)});
   auto found = self->pages_.find(path);
   const Page page = found != self->pages_.end() ? found->second : Page{404, "text/plain", "", {}};
+  if (page.ending != Ending::Complete) {
+    self->take_over(message, path, page);
+    return;
+  }
   if (page.delay.count() == 0) {
     answer(message, page);
     return;
@@ -89,6 +151,26 @@ void PageServer::on_request(SoupServer*, void* raw_message, const char* path, vo
         g_object_unref(later->message);
         delete later;
       });
+}
+
+void PageServer::take_over(void* raw_message, const std::string& path, const Page& page) {
+  auto* message = static_cast<SoupServerMessage*>(raw_message);
+  std::unique_ptr<TakenOver> taken(
+      new TakenOver{this, path, soup_server_message_steal_connection(message), page.body});
+  const bool endless = page.ending == Ending::Endless;
+  std::string head = "HTTP/1.1 " + std::to_string(page.status) +
+                     " OK\r\nContent-Type: " + page.content_type + "\r\n";
+  if (!endless) head += "Content-Length: " + std::to_string(page.body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (!endless) head += page.body.substr(0, page.body.size() / 2);
+  taken->write(head);
+  if (page.ending == Ending::Vanishes) return;  // closed as it goes
+  if (endless) {
+    taken->timer = g_timeout_add(
+        10, [](gpointer t) -> gboolean { return static_cast<TakenOver*>(t)->write_more(); },
+        taken.get());
+  }
+  taken_over_.push_back(std::move(taken));
 }
 
 std::string html_page(const std::string& title, const std::string& body) {

@@ -5,48 +5,25 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "tests/support/servers/loopback_port.h"
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
+#include "tests/web_player/web_processes.h"
 #include "web_player/browser_state.h"
 #include "web_player/unopenable_page.h"
 
 namespace {
-
-// The web processes (one per page) that this test process started and that still run.
-int web_processes() {
-  int count = 0;
-  const std::string parent = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...
-    const auto close = line.rfind(')');
-    const auto open = line.find('(');
-    if (close == std::string::npos || open == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (ppid == parent && state != "Z" && line.substr(open + 1, 15) == "WebKitWebProces") ++count;
-  }
-  return count;
-}
 
 using namespace std::chrono_literals;
 using testsupport::html_page;
 using testsupport::Page;
 using testsupport::pump_until;
 using testsupport::TestPlayerWindow;
+using testsupport::web_processes;
 
 struct WebPlayerWindowTest : testsupport::WebPlayerRuntime {
   testsupport::PageServer server;
@@ -222,7 +199,7 @@ TEST_F(WebPlayerWindowTest, ShowOnAnOpenWindowOnlyBringsItForward) {
   EXPECT_EQ(window.caption(), "Radio");
 }
 
-TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPage) {
+TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPageAndProcess) {
   server.add("/uno", {.body = html_page("Estación Uno"), .delay = 300ms});
   server.add("/dos", {.body = html_page("Estación Dos")});
   TestPlayerWindow uno(runtime, server.url("/uno"), web_player::navegador_design());
@@ -237,6 +214,14 @@ TEST_F(WebPlayerWindowTest, BothWindowsRunAtOnceEachWithItsOwnPage) {
   dos.window()->get_size(width, height);
   EXPECT_EQ(width, 637);
   EXPECT_EQ(height, 384);
+
+  // Each page has a web process of its own, even from the same server: closing one window
+  // ends its page alone.
+  EXPECT_EQ(web_processes(), 2);
+  uno.window()->close();
+  ASSERT_TRUE(pump_until([] { return web_processes() == 1; }, 10s));
+  EXPECT_FALSE(pump_until([&] { return dos.caption() != "Estación Dos"; }, 500ms));
+  EXPECT_FALSE(browser(dos).busy());
 }
 
 // Pages cannot reach local files, open windows or download: each attempt leaves the page as
