@@ -73,8 +73,11 @@ void configure(WebKitSettings* s) {
 }  // namespace
 
 std::shared_ptr<WebKitWebContext> shared_web_context() {
-  static std::weak_ptr<WebKitWebContext> shared;
-  if (auto context = shared.lock()) return context;
+  // One context for the program's life. Made afresh after every last window closed, each new
+  // one left a thread, an IPC queue and a process handle behind in WebKit (seen as a steady
+  // climb of threads and open files over web player windows opened and closed).
+  static std::shared_ptr<WebKitWebContext> shared;
+  if (shared) return shared;
   auto context = share_gobject(webkit_web_context_new_ephemeral());
   webkit_website_data_manager_set_tls_errors_policy(
       webkit_web_context_get_website_data_manager(context.get()), WEBKIT_TLS_ERRORS_POLICY_FAIL);
