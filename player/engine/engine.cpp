@@ -23,10 +23,12 @@ std::string detail_of(const ErrorReport& report, const AttemptClues& clues) {
   return detail;
 }
 
-// Failures that another try cannot mend.
+// Failures that another try cannot mend. A lost sound output is not one of them: when the
+// desktop's sound service restarts, the sound server goes away under a playing station (the
+// output posts "pa_stream_writable_size() failed: Connection terminated" as an error) and is
+// back a moment later; each new try opens the output afresh and finds it again.
 bool hopeless(FailureReason reason) {
-  return reason == FailureReason::NoAudioOutput || reason == FailureReason::MissingDecoder ||
-         reason == FailureReason::NotAudio;
+  return reason == FailureReason::MissingDecoder || reason == FailureReason::NotAudio;
 }
 
 // An address the HTTP source can take: an http(s) or icy scheme and a host ("http:///" has
@@ -258,7 +260,7 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
   if (reached_ && !hopeless(reason)) {
     auto next = backoff_.next();
     set_state(PlaybackState::Reconnecting);
-    emit(Reconnecting{next.attempt, next.delay});
+    emit(Reconnecting{next.attempt, next.delay, reason});
     reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
     return;
   }

@@ -38,7 +38,11 @@
 //
 // Sound output. Only a real loss of it stops a station: the sound server refusing or going
 // away, or the automatic output falling back to a silent stand-in. The output's ordinary
-// warnings while playing (a resync, buffers dropped under load) change nothing.
+// warnings while playing (a resync, buffers dropped under load) change nothing. A station
+// that played and lost its output is retried like a dropped one (Reconnecting, its cause
+// NoAudioOutput), so it plays again once the desktop's sound is back; a go that never had an
+// output fails at once, like any station never reached: a machine without sound stays
+// without it, and retrying would only fetch the stream every few seconds for nobody.
 //
 // Pause. Radio is live: a paused connection either gets dropped by the server or plays
 // stale sound minutes late when resumed. So Pause lets go of the stream, and Play starts it
