@@ -20,7 +20,13 @@ SoundServer::SoundServer() {
   dir_ = pattern;
   std::filesystem::create_directories(dir_ + "/run");
   std::filesystem::create_directories(dir_ + "/home");
-  start();
+  try {
+    start();
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    throw;
+  }
 }
 
 SoundServer::~SoundServer() {
@@ -37,11 +43,13 @@ void SoundServer::start() {
   if (process_ && process_->running()) return;
   const std::string socket = dir_ + "/run/native";
   std::filesystem::remove(socket);
-  // Warnings about running as root, D-Bus and cookies are harmless here.
+  // Warnings about running as root and cookies are harmless here. Off the session bus: the
+  // test environment's own sound server already holds PulseAudio's name there, and a second
+  // one that finds it taken ends at once.
   process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "env", "XDG_RUNTIME_DIR=" + dir_ + "/run", "HOME=" + dir_ + "/home", "pulseaudio",
-      "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no", "-n",
-      "--log-target=file:" + dir_ + "/pulse.log",
+      "env", "-u", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + dir_ + "/run",
+      "HOME=" + dir_ + "/home", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+      "--disallow-exit", "--use-pid-file=no", "-n", "--log-target=file:" + dir_ + "/pulse.log",
       std::string("--load=module-null-sink sink_name=") + sink + " rate=44100 channels=2",
       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
   // The socket is there once it takes clients (about 0.2 s).
