@@ -108,7 +108,10 @@ TEST(TagText, DecodesWhateverTheStationSent) {
       {"  Radio Uno \r\n", "Radio Uno"},                       // blanks around
       {"A\x01"
        "B",
-       "AB"},  // control characters
+       "AB"},                                           // control characters
+      {"Artista\r\nCanción\t1", "Artista  Canción 1"},  // one line
+      {std::string(301, 'x'), std::string(300, 'x') + "…"},
+      {std::string(300, 'x'), std::string(300, 'x')},
       {"", ""},
   };
   for (const auto& c : cases)
