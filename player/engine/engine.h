@@ -31,10 +31,11 @@
 // hides the problem. A station that did play and then dropped (end of stream, a read error,
 // a stall, the server gone and its address answering 404 or refusing while it restarts) is
 // restarted by itself: after 1 s, doubling up to 10 s, for as long as the listener wants it,
-// each try announced as Reconnecting; the count starts over once it plays again. Stop, Pause
-// or a new address end the retrying. Only the first error of a try counts: GStreamer reports
-// follow-up errors and even a last BUFFERING 100 % after an error, and none of them may
-// restart a failed stream.
+// each try announced as Reconnecting; the count starts over once it plays again. A try that
+// holds the sound for 12 s and still has no full buffer is over too (bytes that are no sound
+// never fill it, and no error says so). Stop, Pause or a new address end the retrying. Only the
+// first error of a try counts: GStreamer reports follow-up errors and even a last BUFFERING 100 %
+// after an error, and none of them may restart a failed stream.
 //
 // Sound output. Only a real loss of it stops a station: the sound server refusing or going
 // away, or the automatic output falling back to a silent stand-in. The output's ordinary
