@@ -39,6 +39,8 @@ TEST(FailureReasonOf, ReadsWhatGStreamerReports) {
        FailureReason::NotFound},
       {"refused port", flow_error, {0, ""}, FailureReason::ConnectionRefused},
       {"stall after headers", flow_error, {200, ""}, FailureReason::TimedOut},
+      // Not followed: to file:// (or any scheme but http), or round in a loop.
+      {"redirect elsewhere", flow_error, {302, ""}, FailureReason::Other},
       {"web page",
        {ErrorDomain::Core, GST_CORE_ERROR_MISSING_PLUGIN, ErrorOrigin::Elsewhere,
         "Your GStreamer installation is missing a plug-in.", ""},
