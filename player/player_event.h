@@ -54,6 +54,8 @@ struct TitleChanged {
 struct Reconnecting {
   int attempt;  // 1 for the first retry
   std::chrono::milliseconds delay;
+  // Why the last try ended: the station dropped, or the sound output went away.
+  FailureReason cause = FailureReason::Other;
 };
 struct Failure {
   FailureReason reason;

@@ -1,6 +1,8 @@
 #include "player/engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <utility>
 
 #include <gst/gst.h>
@@ -23,10 +25,12 @@ std::string detail_of(const ErrorReport& report, const AttemptClues& clues) {
   return detail;
 }
 
-// Failures that another try cannot mend.
+// Failures that another try cannot mend. A lost sound output is not one of them: when the
+// desktop's sound service restarts, the sound server goes away under a playing station (the
+// output posts "pa_stream_writable_size() failed: Connection terminated" as an error) and is
+// back a moment later; each new try opens the output afresh and finds it again.
 bool hopeless(FailureReason reason) {
-  return reason == FailureReason::NoAudioOutput || reason == FailureReason::MissingDecoder ||
-         reason == FailureReason::NotAudio;
+  return reason == FailureReason::MissingDecoder || reason == FailureReason::NotAudio;
 }
 
 // An address the HTTP source can take: an http(s) or icy scheme and a host ("http:///" has
@@ -40,6 +44,13 @@ bool usable_address(const std::string& uri) {
       scheme == "http" || scheme == "https" || scheme == "icy" || scheme == "icyx";
   return http_like && host && *host;
 }
+
+// How long a try may hold the sound to fill its buffer. Normally it fills within a second (the
+// server's burst), and a stalled connection ends by the source's own 10 s timeout, which this
+// leaves to come first. But when bytes keep coming and none of them is sound (a stream that
+// turns to garbage half-way), the parser throws them all away as they arrive: the buffer
+// hovers at 0-5 % forever and no error ever comes. Such a try is over.
+constexpr std::chrono::seconds kLongestBuffering{12};
 
 }  // namespace
 
@@ -83,6 +94,7 @@ class Engine::Impl {
   bool output_lost();
   void stream_lost(FailureReason reason, const std::string& detail);
   void on_reconnect_due();
+  void on_buffering_too_long();
 
   void set_state(PlaybackState state);
   void set_station(const std::string& name);
@@ -93,6 +105,7 @@ class Engine::Impl {
   Playbin playbin_;
   BusWatch watch_;  // after playbin_: dropped first, so no message comes in during teardown
   OneShotTimer reconnect_timer_;
+  OneShotTimer buffering_timer_;  // runs while the sound is held for the buffer
   ReconnectBackoff backoff_;
 
   std::string uri_;
@@ -204,6 +217,7 @@ void Engine::Impl::start_go() {
 void Engine::Impl::start_attempt() {
   try_over_ = false;
   buffering_ = false;
+  buffering_timer_.cancel();
   clues_ = {};
   output_warning_.clear();
   // Announced before the start: the start itself may already fail (an unusable address).
@@ -213,6 +227,7 @@ void Engine::Impl::start_attempt() {
 
 void Engine::Impl::halt() {
   reconnect_timer_.cancel();
+  buffering_timer_.cancel();
   buffering_ = false;
   playbin_.stop();
 }
@@ -258,7 +273,7 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
   if (reached_ && !hopeless(reason)) {
     auto next = backoff_.next();
     set_state(PlaybackState::Reconnecting);
-    emit(Reconnecting{next.attempt, next.delay});
+    emit(Reconnecting{next.attempt, next.delay, reason});
     reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
     return;
   }
@@ -279,6 +294,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
     if (!buffering_) {
       buffering_ = true;
       playbin_.hold(true);
+      buffering_timer_.start(kLongestBuffering, [this] { on_buffering_too_long(); });
     }
     set_state(PlaybackState::Buffering);
     emit(BufferingProgress{percent});
@@ -286,9 +302,17 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   }
   if (buffering_) {
     buffering_ = false;
+    buffering_timer_.cancel();
     emit(BufferingProgress{100});
     playbin_.hold(false);
   }
+}
+
+void Engine::Impl::on_buffering_too_long() {
+  if (!wanted_ || try_over_) return;
+  try_over_ = true;
+  stream_lost(FailureReason::TimedOut,
+              "no sound after " + std::to_string(kLongestBuffering.count()) + " s of buffering");
 }
 
 void Engine::Impl::on_note(const bus::PipelineState& state) {

@@ -31,14 +31,19 @@
 // hides the problem. A station that did play and then dropped (end of stream, a read error,
 // a stall, the server gone and its address answering 404 or refusing while it restarts) is
 // restarted by itself: after 1 s, doubling up to 10 s, for as long as the listener wants it,
-// each try announced as Reconnecting; the count starts over once it plays again. Stop, Pause
-// or a new address end the retrying. Only the first error of a try counts: GStreamer reports
-// follow-up errors and even a last BUFFERING 100 % after an error, and none of them may
-// restart a failed stream.
+// each try announced as Reconnecting; the count starts over once it plays again. A try that
+// holds the sound for 12 s and still has no full buffer is over too (bytes that are no sound
+// never fill it, and no error says so). Stop, Pause or a new address end the retrying. Only the
+// first error of a try counts: GStreamer reports follow-up errors and even a last BUFFERING 100 %
+// after an error, and none of them may restart a failed stream.
 //
 // Sound output. Only a real loss of it stops a station: the sound server refusing or going
 // away, or the automatic output falling back to a silent stand-in. The output's ordinary
-// warnings while playing (a resync, buffers dropped under load) change nothing.
+// warnings while playing (a resync, buffers dropped under load) change nothing. A station
+// that played and lost its output is retried like a dropped one (Reconnecting, its cause
+// NoAudioOutput), so it plays again once the desktop's sound is back; a go that never had an
+// output fails at once, like any station never reached: a machine without sound stays
+// without it, and retrying would only fetch the stream every few seconds for nobody.
 //
 // Pause. Radio is live: a paused connection either gets dropped by the server or plays
 // stale sound minutes late when resumed. So Pause lets go of the stream, and Play starts it

@@ -49,6 +49,10 @@ FailureReason failure_reason_of(const ErrorReport& e, const AttemptClues& clues)
   if (e.domain == ErrorDomain::Resource && e.code == GST_RESOURCE_ERROR_NOT_FOUND)
     return FailureReason::NotFound;
   if (clues.http_status >= 400) return FailureReason::Other;
+  // A redirect that was not followed: a loop (the HTTP library gives up after 20), or one to
+  // a place that is not a web address (file://, ftp://), which is never opened. The source
+  // then ends its flow as it would on a timeout, so this is settled before looking at that.
+  if (clues.http_status >= 300) return FailureReason::Other;
   if (e.origin == ErrorOrigin::NetworkSource) return from_network_source(e, clues);
   if (e.domain == ErrorDomain::Core && e.code == GST_CORE_ERROR_MISSING_PLUGIN)
     return FailureReason::MissingDecoder;

@@ -19,6 +19,7 @@ void StripStatus::apply(const PlayerEvent& event, Clock::time_point now) {
           title_ = e.title;
         } else if constexpr (std::is_same_v<E, Reconnecting>) {
           change_state(PlaybackState::Reconnecting);
+          no_output_ = e.cause == FailureReason::NoAudioOutput;
           attempt_ = e.attempt;
           retry_at_ = now + e.delay;
         } else if constexpr (std::is_same_v<E, Failure>) {
@@ -38,6 +39,11 @@ void StripStatus::change_state(PlaybackState next) {
   // A percentage belongs to one filling of the buffer; the next one starts from nothing.
   if (next != PlaybackState::Buffering) buffering_percent_ = -1;
   if (next != PlaybackState::Reconnecting) attempt_ = 0;
+  // The output is missing until the station plays again; the tries in between (connecting,
+  // buffering) are part of waiting for it, not news for the listener.
+  if (!under_way(next) || next == PlaybackState::Playing ||
+      (next == PlaybackState::Connecting && previous != PlaybackState::Reconnecting))
+    no_output_ = false;
   switch (next) {
     case PlaybackState::Idle:
       station_.clear();
@@ -66,6 +72,7 @@ void StripStatus::change_state(PlaybackState next) {
 }
 
 std::string StripStatus::state_text(Clock::time_point now) const {
+  if (no_output_) return std::string(failure_text(FailureReason::NoAudioOutput));
   switch (state_) {
     case PlaybackState::Idle:
       return "Sin emisora";
@@ -82,9 +89,8 @@ std::string StripStatus::state_text(Clock::time_point now) const {
       return "Detenido";
     case PlaybackState::Reconnecting:
       if (!counting_down(now)) return "Reconectando…";
-      return "Reconectando en " +
-             std::to_string(std::chrono::ceil<std::chrono::seconds>(retry_at_ - now).count()) +
-             " s… (intento " + std::to_string(attempt_) + ")";
+      return "Reconectando en " + seconds_to_retry(now) + " s… (intento " +
+             std::to_string(attempt_) + ")";
     case PlaybackState::Failed:
       return std::string(failure_text(reason_));
   }
@@ -101,7 +107,12 @@ std::string StripStatus::details(Clock::time_point now) const {
   std::string text = state_line(now);
   if (!title_.empty()) text += "\n" + title_;
   if (state_ == PlaybackState::Failed && !failure_detail_.empty()) text += "\n" + failure_detail_;
+  if (no_output_ && counting_down(now)) text += "\nReintentando en " + seconds_to_retry(now) + " s";
   return text;
+}
+
+std::string StripStatus::seconds_to_retry(Clock::time_point now) const {
+  return std::to_string(std::chrono::ceil<std::chrono::seconds>(retry_at_ - now).count());
 }
 
 bool StripStatus::counting_down(Clock::time_point now) const {

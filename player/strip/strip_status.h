@@ -40,6 +40,7 @@ class StripStatus {
  private:
   void change_state(PlaybackState next);
   std::string state_text(Clock::time_point now) const;
+  std::string seconds_to_retry(Clock::time_point now) const;
 
   PlaybackState state_ = PlaybackState::Idle;
   int buffering_percent_ = -1;  // -1 until the engine tells how far the buffer is
@@ -49,6 +50,9 @@ class StripStatus {
   std::string failure_detail_;
   int attempt_ = 0;
   Clock::time_point retry_at_{};
+  // Retrying because the sound output went away (the desktop's sound restarting): the display
+  // says so rather than "reconnecting", which would blame the station.
+  bool no_output_ = false;
 };
 
 // A failure as a listener understands it, in a few words.

@@ -39,6 +39,8 @@ TEST(FailureReasonOf, ReadsWhatGStreamerReports) {
        FailureReason::NotFound},
       {"refused port", flow_error, {0, ""}, FailureReason::ConnectionRefused},
       {"stall after headers", flow_error, {200, ""}, FailureReason::TimedOut},
+      // Not followed: to file:// (or any scheme but http), or round in a loop.
+      {"redirect elsewhere", flow_error, {302, ""}, FailureReason::Other},
       {"web page",
        {ErrorDomain::Core, GST_CORE_ERROR_MISSING_PLUGIN, ErrorOrigin::Elsewhere,
         "Your GStreamer installation is missing a plug-in.", ""},
@@ -108,7 +110,10 @@ TEST(TagText, DecodesWhateverTheStationSent) {
       {"  Radio Uno \r\n", "Radio Uno"},                       // blanks around
       {"A\x01"
        "B",
-       "AB"},  // control characters
+       "AB"},                                           // control characters
+      {"Artista\r\nCanción\t1", "Artista  Canción 1"},  // one line
+      {std::string(301, 'x'), std::string(300, 'x') + "…"},
+      {std::string(300, 'x'), std::string(300, 'x')},
       {"", ""},
   };
   for (const auto& c : cases)

@@ -1,6 +1,7 @@
 // The hosted player as the main window's handlers reach it: created from its stored bytes,
 // driven only through Dispatch, playing real streams from a real Icecast.
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "player/player_identity.h"
 #include "player/strip/strip.h"
 #include "tests/support/bus/playerctl.h"
+#include "tests/support/gtk/find_named.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
 #include "tests/support/servers/sink_recorder.h"
@@ -190,6 +192,36 @@ TEST(PlayerComponent, PlaysWhatIsPutAndFallsSilentWhenDestroyed) {
   // Closing the main window destroys the player: the sound stops at once.
   player.reset();
   EXPECT_TRUE(sink.wait_for_silence(1s, 200ms));
+}
+
+// The station's server goes away under a playing station and comes back: the strip says the
+// player is reconnecting, and the sound comes back clean (every 100 ms window holds the tone
+// from then on: no hole, no burst of noise).
+TEST(PlayerComponent, StationServerRestartShowsReconnectingAndTheSoundComesBack) {
+  testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
+  testsupport::SinkRecorder sink;
+  auto player = make_player();
+  const auto& engine = engine_of(*player);
+  auto state_line = [&] {
+    return testsupport::part<Gtk::Label>(player->widget(), "state_line").get_text().raw();
+  };
+
+  player->put(player::kDispIdUrl, Variant(station.url("/uno.mp3")));
+  ASSERT_TRUE(sink.wait_for_tone(440, 10s));
+
+  station.stop();
+  EXPECT_TRUE(
+      testsupport::pump_until([&] { return state_line().starts_with("Reconectando"); }, 20s))
+      << state_line();
+  EXPECT_TRUE(sink.wait_for_silence(5s));
+
+  station.start();
+  ASSERT_TRUE(sink.wait_for_tone(440, 30s)) << state_line();
+  EXPECT_EQ(engine.state(), PlaybackState::Playing);
+  EXPECT_TRUE(state_line().starts_with("Reproduciendo")) << state_line();
+  const auto back = sink.recorded();
+  testsupport::pump_until([&] { return sink.recorded() >= back + 2s; }, 10s);
+  EXPECT_TRUE(sink.tone_present(440, 2s));
 }
 
 // The desktop's media controls, here playerctl on the test session bus, see the station and

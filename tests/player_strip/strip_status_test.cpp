@@ -37,6 +37,31 @@ TEST(StripStatus, ReconnectionCountsDownToTheRetry) {
   EXPECT_FALSE(status.counting_down(t0 + 6s));
 }
 
+// Retrying because the sound output went away: the display says so through every try, and
+// forgets it once the station plays again or the listener stops.
+TEST(StripStatus, LostSoundOutputShowsUntilItPlaysAgain) {
+  StripStatus status;
+  const auto t0 = Clock::now();
+  status.apply(StationName{"Radio Uno"}, t0);
+  status.apply(StateChanged{PlaybackState::Playing}, t0);
+  status.apply(Reconnecting{1, 1000ms, FailureReason::NoAudioOutput}, t0);
+  EXPECT_EQ(status.state_line(t0), "Sin salida de audio · Radio Uno");
+  EXPECT_EQ(status.details(t0), "Sin salida de audio · Radio Uno\nReintentando en 1 s");
+  for (PlaybackState trying : {PlaybackState::Connecting, PlaybackState::Buffering})
+    status.apply(StateChanged{trying}, t0 + 1s);
+  EXPECT_EQ(status.state_line(t0 + 1s), "Sin salida de audio · Radio Uno");
+  status.apply(StateChanged{PlaybackState::Playing}, t0 + 2s);
+  EXPECT_EQ(status.state_line(t0 + 2s), "Reproduciendo · Radio Uno");
+
+  status.apply(Reconnecting{1, 1000ms, FailureReason::NoAudioOutput}, t0 + 3s);
+  status.apply(StateChanged{PlaybackState::Stopped}, t0 + 3s);
+  EXPECT_EQ(status.state_line(t0 + 3s), "Detenido · Radio Uno");
+  // A station that drops is "reconnecting", whatever came before.
+  status.apply(StateChanged{PlaybackState::Playing}, t0 + 4s);
+  status.apply(Reconnecting{1, 1000ms, FailureReason::UnreadableStream}, t0 + 4s);
+  EXPECT_EQ(status.state_line(t0 + 4s), "Reconectando en 1 s… (intento 1) · Radio Uno");
+}
+
 // What the listener may do in each state: play only with something to play again, pause
 // only while sound comes or is about to, stop whenever something runs.
 TEST(StripStatus, ActionsFollowTheState) {

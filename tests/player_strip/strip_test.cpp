@@ -11,6 +11,7 @@
 
 #include "player/strip/strip.h"
 #include "tests/support/gtk/click.h"
+#include "tests/support/gtk/find_named.h"
 #include "tests/support/gtk/screenshot.h"
 #include "tests/support/loop/pump.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::click;
+using testsupport::part;
 using testsupport::pump_until;
 
 // Commands as short words, so that a list of them reads in an assertion.
@@ -33,21 +35,6 @@ std::string describe(const PlayerCommand& command) {
     std::string operator()(const SetMuted& m) const { return m.muted ? "Mute" : "Unmute"; }
   } words;
   return std::visit(words, command);
-}
-
-Gtk::Widget* find_named(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root))
-    for (Gtk::Widget* child : container->get_children())
-      if (Gtk::Widget* found = find_named(*child, name)) return found;
-  return nullptr;
-}
-
-template <class W = Gtk::Widget>
-W& part(Gtk::Widget& root, const std::string& name) {
-  auto* widget = dynamic_cast<W*>(find_named(root, name));
-  if (widget == nullptr) throw std::logic_error("no widget named " + name);
-  return *widget;
 }
 
 // A plain window holding the strip at its place in the main window, by a fixed position as

@@ -40,6 +40,12 @@ TEST(BadServer, EachPathBehavesAsItsNameSays) {
       {Behaviour::BrowserCheck, media_player, "ICY 200 OK", "audio/mpeg", 16000, true},
       {Behaviour::DropMidStream, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
       {Behaviour::GoodStream, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::MetadataCutShort, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::RedirectLoop, media_player, "HTTP/1.0 302 Found", "text/plain", 0, false},
+      {Behaviour::RedirectToFile, media_player, "HTTP/1.0 302 Found", "text/plain", 0, false},
+      {Behaviour::RedirectToFtp, media_player, "HTTP/1.0 302 Found", "text/plain", 0, false},
+      {Behaviour::HugeContentLength, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
+      {Behaviour::Mp3ThenGarbage, media_player, "HTTP/1.0 200 OK", "audio/mpeg", 16000, true},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(testsupport::path_of(c.behaviour)) + " as " + c.user_agent;
@@ -52,6 +58,16 @@ TEST(BadServer, EachPathBehavesAsItsNameSays) {
       EXPECT_TRUE(starts_like_mp3(r.body)) << what;
     }
   }
+
+  // Where the redirects lead.
+  EXPECT_EQ(testsupport::probe({.url = server.url(Behaviour::RedirectLoop)}).headers["location"],
+            "/redirect-loop");
+  EXPECT_TRUE(testsupport::probe({.url = server.url(Behaviour::RedirectToFile)})
+                  .headers["location"]
+                  .starts_with("file:///tmp/"));
+  EXPECT_TRUE(testsupport::probe({.url = server.url(Behaviour::RedirectToFtp)})
+                  .headers["location"]
+                  .starts_with("ftp://127.0.0.1:"));
 
   auto stalled =
       testsupport::probe({.url = server.url(Behaviour::StallAfterHeaders), .timeout = 1500ms});

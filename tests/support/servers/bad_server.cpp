@@ -30,6 +30,20 @@ const char* path_of(Behaviour behaviour) {
       return "/drop";
     case Behaviour::GoodStream:
       return "/stream";
+    case Behaviour::MetadataCutShort:
+      return "/meta-short";
+    case Behaviour::EndlessHeader:
+      return "/endless-header";
+    case Behaviour::RedirectLoop:
+      return "/redirect-loop";
+    case Behaviour::RedirectToFile:
+      return "/redirect-file";
+    case Behaviour::RedirectToFtp:
+      return "/redirect-ftp";
+    case Behaviour::HugeContentLength:
+      return "/huge-length";
+    case Behaviour::Mp3ThenGarbage:
+      return "/mp3-then-garbage";
   }
   return "/";
 }
@@ -52,6 +66,17 @@ BadServer::~BadServer() = default;
 
 std::string BadServer::url(Behaviour behaviour) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path_of(behaviour);
+}
+
+std::string BadServer::title_url(std::string_view raw, int repeat) const {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : raw) {
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  return "http://127.0.0.1:" + std::to_string(port_) + "/title?hex=" + hex +
+         "&repeat=" + std::to_string(repeat);
 }
 
 std::string BadServer::refused_url() const {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -17,6 +18,14 @@ enum class Behaviour {
   BrowserCheck,       // an HTML page to User-Agents starting "Mozilla", the MP3 stream to others
   DropMidStream,      // the MP3 stream for about 3 s, then the connection closes
   GoodStream,         // a plain HTTP/1.0 200 MP3 stream, for comparison
+  // Hostile ones: what a broken or malicious server could send.
+  MetadataCutShort,   // ICY stream; after ~2 s a metadata block announcing 4080 bytes, 17 come
+  EndlessHeader,      // a header line that never ends (512 bytes every 50 ms)
+  RedirectLoop,       // 302 to itself, for ever
+  RedirectToFile,     // 302 to file:// of a local MP3 of the same tone
+  RedirectToFtp,      // 302 to an ftp:// address
+  HugeContentLength,  // 200 MP3 stream with a Content-Length of 26 digits
+  Mp3ThenGarbage,     // the MP3 stream for about 3 s, then random bytes on the same connection
 };
 
 // The small table-driven server behind those addresses (tests/support/servers/bad-server), on
@@ -30,6 +39,9 @@ class BadServer {
 
   int port() const { return port_; }
   std::string url(Behaviour behaviour) const;
+  // An ICY MP3 stream whose now-playing title is `raw` (bytes as they are, whatever the
+  // encoding) `repeat` times over, cut to what one metadata block holds (4 KB).
+  std::string title_url(std::string_view raw, int repeat = 1) const;
   // An address on a loopback port that was bound and then closed: nobody listens there.
   std::string refused_url() const;
 

@@ -23,15 +23,25 @@ constexpr double tone_share_needed = 0.5;
 
 }  // namespace
 
-SinkRecorder::SinkRecorder() {
+std::string SinkRecorder::test_sink() {
   const char* sink = std::getenv("SORVANTI_TEST_SINK");
   if (sink == nullptr || *sink == '\0')
     throw std::runtime_error(
         "SinkRecorder: SORVANTI_TEST_SINK is not set (run under scripts/with-test-env)");
+  return sink;
+}
+
+// The test sound server is the one PULSE_SERVER names: parec finds it there by itself.
+SinkRecorder::SinkRecorder() : SinkRecorder("", test_sink()) {}
+
+SinkRecorder::SinkRecorder(const std::string& server, const std::string& sink) {
   // Low latency so that what we analyse is what played a few tens of milliseconds ago.
-  parec_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "parec", "-d", std::string(sink) + ".monitor", "--raw", "--format=s16le",
-      "--rate=" + std::to_string(sample_rate), "--channels=1", "--latency-msec=20"});
+  std::vector<std::string> argv{"parec",           "-d",
+                                sink + ".monitor", "--raw",
+                                "--format=s16le",  "--rate=" + std::to_string(sample_rate),
+                                "--channels=1",    "--latency-msec=20"};
+  if (!server.empty()) argv.push_back("--server=" + server);
+  parec_ = std::make_unique<ChildProcess>(argv);
   watch_ = g_unix_fd_add(
       parec_->stdout_fd(), G_IO_IN,
       [](int, GIOCondition condition, gpointer data) -> gboolean {

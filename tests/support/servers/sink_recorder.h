@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -18,6 +19,8 @@ class SinkRecorder {
  public:
   // Throws if SORVANTI_TEST_SINK is not set or parec cannot start.
   SinkRecorder();
+  // Records the null sink `sink` of the sound server at `server` (a PULSE_SERVER address).
+  SinkRecorder(const std::string& server, const std::string& sink);
   ~SinkRecorder();
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
@@ -45,6 +48,7 @@ class SinkRecorder {
   std::chrono::milliseconds recorded();
 
  private:
+  static std::string test_sink();
   void drain();
   // The whole 100 ms windows that end at the newest sample and cover `span`; empty if fewer
   // have been recorded.
