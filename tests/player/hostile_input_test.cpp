@@ -18,6 +18,7 @@
 #include "player/strip/strip.h"
 #include "player/strip/strip_status.h"
 #include "tests/support/gtk/find_named.h"
+#include "tests/support/loop/heartbeat.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
 #include "tests/support/servers/sink_recorder.h"
@@ -33,32 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kGoodTone = 440;
 constexpr int kBadTone = testsupport::BadServer::tone_hz;
-
-// The longest the main loop went without running a 10 ms timer, while it lives.
-class LoopWatch {
- public:
-  LoopWatch() {
-    tick_ = Glib::signal_timeout().connect(
-        [this] {
-          const auto now = Clock::now();
-          longest_ = std::max(longest_, now - last_);
-          last_ = now;
-          return true;
-        },
-        10);
-  }
-  ~LoopWatch() { tick_.disconnect(); }
-  void restart() {
-    last_ = Clock::now();
-    longest_ = {};
-  }
-  Clock::duration longest_gap() const { return std::max(longest_, Clock::now() - last_); }
-
- private:
-  sigc::connection tick_;
-  Clock::time_point last_ = Clock::now();
-  Clock::duration longest_{};
-};
 
 // What the player makes of an address.
 enum class Outcome {
@@ -166,7 +141,7 @@ TEST_F(HostileInput, KeepsRunningShowsItSafelyAndTheNextStationPlays) {
       // engine gives the try up and starts the stream again.
       {"MP3, then garbage", bad_->url(Behaviour::Mp3ThenGarbage), Outcome::PlaysThenReconnects},
   };
-  LoopWatch loop;
+  testsupport::Heartbeat loop;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     loop.restart();

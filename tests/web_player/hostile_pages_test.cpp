@@ -17,6 +17,7 @@
 #include "player/player_identity.h"
 #include "station_panel/form1.h"
 #include "tests/support/gtk/click.h"
+#include "tests/support/loop/heartbeat.h"
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
@@ -50,36 +51,6 @@ class LocalSecret {
  private:
   std::filesystem::path path_;
   std::string text_;
-};
-
-// A 10 ms timer on the main loop that notes the longest wait between two of its ticks: a main
-// loop held up by anything shows here.
-class Heartbeat {
- public:
-  Heartbeat() : last_(Clock::now()) {
-    ticking_ = Glib::signal_timeout().connect(
-        [this] {
-          const auto now = Clock::now();
-          longest_ = std::max(longest_, now - last_);
-          last_ = now;
-          return true;
-        },
-        10);
-  }
-  ~Heartbeat() { ticking_.disconnect(); }
-  Heartbeat(const Heartbeat&) = delete;
-  Heartbeat& operator=(const Heartbeat&) = delete;
-
-  std::chrono::milliseconds longest_gap() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::max(longest_, Clock::now() - last_));
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point last_;
-  Clock::duration longest_{};
-  sigc::connection ticking_;
 };
 
 // What a page (or its server) does, and what the window shows while it does it.
@@ -214,7 +185,7 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
     SCOPED_TRACE(c.what);
     const std::size_t windows = shown_windows();
     const int reports = server.requests("/informe");
-    Heartbeat heartbeat;
+    testsupport::Heartbeat heartbeat;
     TestPlayerWindow window(runtime, server.url(c.path));
     window.show();
     std::vector<std::string> captions;
