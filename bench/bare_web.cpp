@@ -1,0 +1,75 @@
+// The peer of a web player window: a bare WebKitGTK program that stays up and, for each
+// "open URL" line on stdin, opens a window of the web player's size with a web view on URL and
+// puts the page's title in the caption. Default WebKit settings, default web context. Ends
+// when stdin closes. bench/run-all times the line to the caption beside a click in the program.
+#include <glib-unix.h>
+#include <gtkmm.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class PageWindow : public Gtk::Window {
+ public:
+  explicit PageWindow(const std::string& url) {
+    set_default_size(761, 384);
+    set_position(Gtk::WIN_POS_CENTER);
+    set_title("Cargando");
+    // The view is a floating GTK widget: the window takes it and destroys it with itself.
+    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    g_signal_connect(view, "notify::title", G_CALLBACK(&PageWindow::on_title), this);
+    add(*Glib::wrap(GTK_WIDGET(view)));
+    show_all();
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+
+ private:
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+    const char* title = webkit_web_view_get_title(view);
+    if (title != nullptr && *title != '\0') static_cast<PageWindow*>(self)->set_title(title);
+  }
+};
+
+struct StdinReader {
+  Glib::RefPtr<Gtk::Application> app;
+  std::string pending;
+
+  static gboolean on_input(int fd, GIOCondition, gpointer data) {
+    auto* self = static_cast<StdinReader*>(data);
+    char buf[4096];
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got <= 0) {
+      self->app->quit();
+      return G_SOURCE_REMOVE;
+    }
+    self->pending.append(buf, static_cast<size_t>(got));
+    for (auto nl = self->pending.find('\n'); nl != std::string::npos;
+         nl = self->pending.find('\n')) {
+      const std::string line = self->pending.substr(0, nl);
+      self->pending.erase(0, nl + 1);
+      if (!line.starts_with("open ")) continue;
+      auto* window = new PageWindow(line.substr(5));
+      self->app->add_window(*window);
+      // Closed by the window manager: gone for good, its web process with it.
+      window->signal_hide().connect(
+          [window] { Glib::signal_idle().connect_once([window] { delete window; }); });
+    }
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto app = Gtk::Application::create(argc, argv, "org.sorvanti.bench.bareweb",
+                                      Gio::APPLICATION_NON_UNIQUE);
+  StdinReader reader{app, {}};
+  g_unix_fd_add(STDIN_FILENO, G_IO_IN, &StdinReader::on_input, &reader);
+  // No window at first: hold the application until stdin closes.
+  app->hold();
+  app->signal_activate().connect([] {});
+  return app->run();
+}
