@@ -8,7 +8,6 @@ Run it through bench/run-all, which builds what it needs and gives it a test env
 (DISPLAY, PULSE_SERVER, SORVANTI_TEST_SINK, DBUS_SESSION_BUS_ADDRESS)."""
 import argparse
 import array
-import fcntl
 import math
 import os
 import platform
@@ -33,16 +32,19 @@ RATE = 44100
 WINDOW = RATE // 100  # 10 ms
 SILENCE_RMS = 0.001  # -60 dBFS
 LOUD_SAMPLE = 300  # about -40 dBFS: where in a loud window the sound starts
-LOCK = "/tmp/sorvanti-catalogue.lock"
 
 # Places of the logos used here in the main window's client area, and what they play.
 LOGO_A = (24, 416, 80, 72)  # Image2, http://localhost/mocovi/
 LOGO_B = (136, 184, 113, 97)  # Image3, http://localhost/La100.mp3
 LOGO_WEB = (24, 192, 97, 89)  # Image4, a web player
 LOGO_WEB1 = (384, 408, 96, 80)  # Image13, the other web player
-MOUNT_A = "http://localhost/mocovi/"
-PAGE_WEB = "http://localhost/_players/prisa_radio/std_player_ar.php?callsign=LOS40_ARGENTINA"
-PAGE_WEB1 = "http://localhost/radio.php?id=13"
+# The program under test is built with its station hosts pointing at the bench's own station
+# server (bench/run-all), so these are the addresses it plays and opens.
+HOST = "localhost"  # port 80, in the bench's own network namespace
+MOUNT_A = f"http://{HOST}/mocovi/"
+PAGE_WEB = f"http://{HOST}/_players/prisa_radio/std_player_ar.php?callsign=LOS40_ARGENTINA"
+PAGE_WEB1 = f"http://{HOST}/radio.php?id=13"
+TONE_A, TONE_B = 440, 660  # /mocovi/ and /La100.mp3
 TITLE_WEB = "Los 40 Principales Argentina"
 TITLE_WEB1 = "Radio Mitre - AM 790"
 
@@ -355,43 +357,25 @@ class Screen:
 # ---------------------------------------------------------------- servers
 
 
-class CatalogueLock:
-    """The catalogue's ports are the machine's: one user at a time."""
-
-    def __enter__(self):
-        self.f = open(LOCK, "w")
-        progress("waiting for the catalogue lock ...")
-        fcntl.flock(self.f, fcntl.LOCK_EX)
-        return self
-
-    def __exit__(self, *exc):
-        fcntl.flock(self.f, fcntl.LOCK_UN)
-        self.f.close()
-
-
 class StationServer:
-    """station_server/station-server on the catalogue's port 80, started and stopped here."""
+    """station_server/station-server (a real Icecast) on the bench's port, serving the catalogue
+    paths that the measures use, each a tone of its own, and the two web player pages."""
 
-    def __init__(self, root, work, name, args):
+    def __init__(self, root, work):
         self.script = os.path.join(root, "station_server", "station-server")
-        self.dir = os.path.join(work, name)
+        self.dir = os.path.join(work, "stations")
+        port = "80"
+        mounts = [("/mocovi/", TONE_A), ("/La100.mp3", TONE_B), ("/web/los40.mp3", 550),
+                  ("/web/mitre790.mp3", 770)]
+        args = ["--port", port, "--pages", os.path.join(root, "station_server", "pages")]
+        for path, tone in mounts:
+            args += ["--mount", path, "--tone", str(tone)]
         subprocess.run([self.script, "start", "--dir", self.dir, "--quick-stop", *args],
                        check=True, stdout=subprocess.DEVNULL, timeout=120)
 
     def stop(self):
         subprocess.run([self.script, "stop", "--dir", self.dir], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
-
-
-class CatalogueServer:
-    def __init__(self, root, work):
-        self.script = os.path.join(root, "station_server", "catalogue-server")
-        os.environ["SORVANTI_CATALOGUE_STATE"] = os.path.join(work, "catalogue")
-        subprocess.run([self.script, "start"], check=True, stdout=subprocess.DEVNULL, timeout=300)
-
-    def stop(self):
-        subprocess.run([self.script, "stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=30)
 
 
 class BurstServer:
@@ -424,6 +408,8 @@ class BurstServer:
                 conn, _ = self.sock.accept()
             except socket.timeout:
                 continue
+            except OSError:  # closed
+                return
             connected = now()
             served += 1
             threading.Thread(target=self.listener, args=(conn, connected), daemon=True).start()
@@ -480,9 +466,9 @@ class Program:
         self.screen.click(self.x + x + w // 2, self.y + y + h // 2)
 
     def stop_playing(self):
-        subprocess.run(["dbus-send", "--session", "--dest=org.mpris.MediaPlayer2.sorvanti",
-                        "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.Stop"],
-                       timeout=5, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """The desktop's media controls' Stop, through the test session bus."""
+        subprocess.run(["playerctl", "--player=sorvanti", "stop"], timeout=5,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
         stop_process(self.process)
@@ -494,7 +480,7 @@ class EnginePlayer:
 
     def __init__(self, exe):
         self.process = subprocess.Popen([exe, "--engine-player"], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+                                        stdout=subprocess.PIPE)
         os.set_blocking(self.process.stdout.fileno(), False)
         self.pending = ""
         self.marks = {}
@@ -502,15 +488,15 @@ class EnginePlayer:
     def open(self, url):
         self.read()
         self.marks = {}
-        self.process.stdin.write(f"open {url}\n")
+        self.process.stdin.write(f"open {url}\n".encode())
         self.process.stdin.flush()
 
     def stop(self):
-        self.process.stdin.write("stop\n")
+        self.process.stdin.write(b"stop\n")
         self.process.stdin.flush()
 
     def read(self):
-        self.pending += self.process.stdout.read() or ""
+        self.pending += (self.process.stdout.read() or b"").decode()
         *lines, self.pending = self.pending.split("\n")
         for line in lines:
             # "put NS", "mark STAGE NS", "state NAME NS": the first of each since the put.
@@ -531,14 +517,23 @@ class EnginePlayer:
 
 
 def measure_start(args, screen, tries):
-    progress(f"start: {tries} tries each of the program and a bare gtkmm window")
-    figures = {"program": [], "bare": []}
-    subjects = [("program", [args.app], MAIN_TITLE), ("bare", [args.bare_window], BARE_TITLE)]
+    progress(f"start: {tries} tries each of the program, a bare gtkmm window, and the bare window "
+             "with the program's libraries loaded")
+    figures = {"program": [], "bare": [], "bare+libs": []}
+    # What the bare window costs when it carries the libraries the program links beyond gtkmm:
+    # the dynamic loader's share of the difference.
+    libs = {"LD_PRELOAD": "libwebkit2gtk-4.1.so.0 libjavascriptcoregtk-4.1.so.0 "
+                          "libgstreamer-1.0.so.0 libgstaudio-1.0.so.0 libgstpbutils-1.0.so.0"}
+    subjects = [("program", [args.app], MAIN_TITLE, {}),
+                ("bare", [args.bare_window], BARE_TITLE, {}),
+                ("bare+libs", [args.bare_window], BARE_TITLE, libs)]
     for i in range(tries):
-        for name, argv, title in (subjects if i % 2 == 0 else subjects[::-1]):
+        for name, argv, title, extra in (subjects if i % 2 == 0 else subjects[::-1]):
             screen.drain()
+            env = dict(os.environ, **extra)
             t0 = now()
-            p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
             _, mapped = screen.wait_map(10, pid=p.pid, title=title)
             if mapped is not None:
                 figures[name].append(mapped - t0)
@@ -632,23 +627,19 @@ def measure_engine_share(args, tap, work, tries):
 
 
 def measure_switch(args, screen, work, tries):
-    progress(f"switch: {tries} switches between two tone stations at the catalogue's addresses")
-    server = StationServer(args.root, work, "tones",
-                           ["--port", "80", "--mount", "/mocovi/", "--tone", "440",
-                            "--mount", "/La100.mp3", "--tone", "660"])
+    progress(f"switch: {tries} switches between two stations with tones of their own")
     figures = {"switch": [], "old-after-new": 0, "lost": 0}
-    tap = Tap(tones=(440, 660))
+    tap = Tap(tones=(TONE_A, TONE_B))
     program = None
     try:
-        tap.until(lambda: False, 5)  # let the mounts fill Icecast's burst
         program = Program(args.app, screen, work, "switch")
         t0 = now()
         program.click(LOGO_A)
-        tap.until(lambda: tap.onset(t0, 440) is not None, 5)
+        tap.until(lambda: tap.onset(t0, TONE_A) is not None, 5)
         tap.until(lambda: False, 1)
-        playing = 440
+        playing = TONE_A
         for i in range(tries):
-            place, tone = (LOGO_B, 660) if playing == 440 else (LOGO_A, 440)
+            place, tone = (LOGO_B, TONE_B) if playing == TONE_A else (LOGO_A, TONE_A)
             t0 = now()
             program.click(place)
             if not tap.until(lambda: tap.onset(t0, tone) is not None, 5):
@@ -665,7 +656,6 @@ def measure_switch(args, screen, work, tries):
         if program:
             program.close()
         tap.close()
-        server.stop()
     return figures
 
 
@@ -808,13 +798,15 @@ def report(start, click, share, switch, web, cost, tries):
 
     print("### Start: exec to the main window mapped\n")
     header("subject", "median", "p90", "tries")
-    for name, label in (("program", "the program"), ("bare", "bare gtkmm window, 506 x 574")):
+    for name, label in (("program", "the program"), ("bare", "bare gtkmm window, 506 x 574"),
+                        ("bare+libs", "the bare window with WebKitGTK and GStreamer loaded "
+                                      "(LD_PRELOAD)")):
         row(label, ms(quantile(start[name], .5)), ms(quantile(start[name], .9)), len(start[name]))
     p, b = quantile(start["program"], .5), quantile(start["bare"], .5)
     if p and b:
         print(f"\nRatio {p / b:.2f} x the bare window (target ≤ 1.2 x): {verdict(p <= 1.2 * b)}\n")
 
-    print("### Click to sound, on the catalogue server (Icecast)\n")
+    print(f"### Click to sound, on a local Icecast ({MOUNT_A}, MP3 128 kbps)\n")
     header("subject", "from", "median", "p90", "tries")
     row("the program", "pointer click on a logo", ms(quantile(click["click"], .5)),
         ms(quantile(click["click"], .9)), len(click["click"]))
@@ -913,24 +905,24 @@ def main():
             share = measure_engine_share(args, tap, work, tries)
         finally:
             tap.close()
-        with CatalogueLock():
-            server = CatalogueServer(args.root, work)
+        server = StationServer(args.root, work)
+        try:
+            time.sleep(5)  # let the mounts fill Icecast's burst, as stations long on the air
+            tap = Tap()
             try:
-                time.sleep(3)  # let the mounts fill Icecast's burst
-                tap = Tap()
-                try:
-                    click = measure_click(args, screen, tap, work, tries)
-                finally:
-                    tap.close()
-                web = measure_web(args, screen, work, tries)
-                cost = measure_cost(args, screen, work, args.idle, args.play)
+                click = measure_click(args, screen, tap, work, tries)
             finally:
-                server.stop()
+                tap.close()
             switch = measure_switch(args, screen, work, tries)
+            web = measure_web(args, screen, work, tries)
+            cost = measure_cost(args, screen, work, args.idle, args.play)
+        finally:
+            server.stop()
         progress(f"all measured in {now() - started:.0f} s")
         report(start, click, share, switch, web, cost, tries)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-main()
+if __name__ == "__main__":
+    main()
