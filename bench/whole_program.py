@@ -160,10 +160,12 @@ class CostWindow:
     def finish(self):
         span = now() - self.t0
         cpu = sum((cpu_seconds(p) or 0) - self.cpu0[p] for p in self.pids)
-        wake = sum(wakeups(p) - self.wake0[p] for p in self.pids)
+        wake = sum(max(0, wakeups(p) - self.wake0[p]) for p in self.pids)
         rss = sum(status_kb(p, "VmRSS") or 0 for p in self.pids) / 1024
         hwm = sum(status_kb(p, "VmHWM") or 0 for p in self.pids) / 1024
-        return {"cpu": 100 * cpu / span, "wake": wake / span, "rss": rss, "hwm": hwm}
+        anon = sum(status_kb(p, "RssAnon") or 0 for p in self.pids) / 1024
+        return {"cpu": 100 * cpu / span, "wake": wake / span, "rss": rss, "hwm": hwm,
+                "anon": anon}
 
 
 # ---------------------------------------------------------------- the sink
@@ -667,7 +669,7 @@ def wait_web_processes_gone(pid, seconds=5):
 
 def measure_web(args, screen, work, tries):
     progress(f"web player: {tries} opens in the program, {tries} in a bare WebKitGTK program")
-    figures = {"program": [], "bare": [], "program-cpu": [], "bare-cpu": [],
+    figures = {"program": [], "bare": [], "bare-loaded": [], "program-cpu": [], "bare-cpu": [],
                "program-wake": [], "bare-wake": []}
     program = Program(args.app, screen, work, "web")
     try:
@@ -703,6 +705,9 @@ def measure_web(args, screen, work, tries):
             window, _ = screen.wait_map(15, pid=bare.pid)
             titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
             c = cost.finish()
+            loaded = screen.wait_title(window, TITLE_WEB + " (cargada)", 15) if titled else None
+            if loaded:
+                figures["bare-loaded"].append(loaded - t0)
             if titled:
                 figures["bare"].append(titled - t0)
                 figures["bare-cpu"].append(c["cpu"] / 100 * (titled - t0))
@@ -852,16 +857,19 @@ def report(start, click, share, switch, web, cost, tries):
     row("bare WebKitGTK program (command on stdin)", ms(quantile(web["bare"], .5)),
         ms(quantile(web["bare"], .9)), len(web["bare"]), ms(quantile(web["bare-cpu"], .5)),
         f"{quantile(web['bare-wake'], .5) or 0:.0f}")
+    row("bare WebKitGTK program, to the page's load finished", ms(quantile(web["bare-loaded"], .5)),
+        ms(quantile(web["bare-loaded"], .9)), len(web["bare-loaded"]), "", "")
     w, wb = quantile(web["program"], .5), quantile(web["bare"], .5)
     if w and wb:
         print(f"\nRatio {w / wb:.2f} x the bare program (target ≤ 1.1 x): {verdict(w <= 1.1 * wb)}\n")
 
     print("### Cost left running\n")
-    header("state", "subject", "CPU (% of a core)", "wake-ups per s", "RSS (MiB)", "peak RSS (MiB)")
+    header("state", "subject", "CPU (% of a core)", "wake-ups per s", "RSS (MiB)",
+           "of which anonymous (MiB)", "peak RSS (MiB)")
 
     def cost_row(state, subject, f):
         row(state, subject, f"{f['cpu']:.2f}", f"{f['wake']:.0f}", f"{f['rss']:.1f}",
-            f"{f['hwm']:.1f}")
+            f"{f['anon']:.1f}", f"{f['hwm']:.1f}")
 
     cost_row("idle, nothing playing", "the program", cost["idle"])
     cost_row("idle", "bare gtkmm window", cost["idle-bare"])
@@ -893,6 +901,8 @@ def main():
     args = parser.parse_args()
     tries = max(1, args.tries)
     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    # Stopped from outside: still stop the station server and the programs started here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     work = tempfile.mkdtemp(prefix="sorvanti-bench.")
     os.chmod(work, 0o755)  # Icecast, once it drops to its own user, must reach its log folder
