@@ -1,11 +1,13 @@
 // The peer of a web player window: a bare WebKitGTK program that stays up and, for each
 // "open URL" line on stdin, opens a window of the web player's size with a web view on URL and
-// puts the page's title in the caption, and " (cargada)" after it once the page has loaded. Default WebKit settings, default web context. Ends
-// when stdin closes. bench/run-all times the line to the caption beside a click in the program.
-#include <glib-unix.h>
+// puts the page's title in the caption, and " (cargada)" after it once the page has loaded. Default
+// WebKit settings, default web context. Ends when stdin closes. bench/run-all times the line to the
+// caption beside a click in the program.
 #include <gtkmm.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
+
+#include "stdin_lines.h"
 
 #include <memory>
 #include <string>
@@ -42,41 +44,21 @@ class PageWindow : public Gtk::Window {
   }
 };
 
-struct StdinReader {
-  Glib::RefPtr<Gtk::Application> app;
-  std::string pending;
-
-  static gboolean on_input(int fd, GIOCondition, gpointer data) {
-    auto* self = static_cast<StdinReader*>(data);
-    char buf[4096];
-    const ssize_t got = read(fd, buf, sizeof buf);
-    if (got <= 0) {
-      self->app->quit();
-      return G_SOURCE_REMOVE;
-    }
-    self->pending.append(buf, static_cast<size_t>(got));
-    for (auto nl = self->pending.find('\n'); nl != std::string::npos;
-         nl = self->pending.find('\n')) {
-      const std::string line = self->pending.substr(0, nl);
-      self->pending.erase(0, nl + 1);
-      if (!line.starts_with("open ")) continue;
-      auto* window = new PageWindow(line.substr(5));
-      self->app->add_window(*window);
-      // Closed by the window manager: gone for good, its web process with it.
-      window->signal_hide().connect(
-          [window] { Glib::signal_idle().connect_once([window] { delete window; }); });
-    }
-    return G_SOURCE_CONTINUE;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   auto app = Gtk::Application::create(argc, argv, "org.sorvanti.bench.bareweb",
                                       Gio::APPLICATION_NON_UNIQUE);
-  StdinReader reader{app, {}};
-  g_unix_fd_add(STDIN_FILENO, G_IO_IN, &StdinReader::on_input, &reader);
+  bench::StdinLines commands(
+      [&app](const std::string& line) {
+        if (!line.starts_with("open ")) return;
+        auto* window = new PageWindow(line.substr(5));
+        app->add_window(*window);
+        // Closed by the window manager: gone for good, its web process with it.
+        window->signal_hide().connect(
+            [window] { Glib::signal_idle().connect_once([window] { delete window; }); });
+      },
+      [&app] { app->quit(); });
   // No window at first: hold the application until stdin closes.
   app->hold();
   app->signal_activate().connect([] {});

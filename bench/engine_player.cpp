@@ -1,6 +1,5 @@
 #include "engine_player.h"
 
-#include <glib-unix.h>
 #include <gst/gst.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "player/engine/engine.h"
 #include "stage_marks.h"
+#include "stdin_lines.h"
 
 namespace bench {
 namespace {
@@ -56,32 +56,6 @@ struct MainLoopUnref {
   void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
 
-// Reads command lines from stdin on the main loop.
-struct CommandReader {
-  player::Engine* engine;
-  GMainLoop* loop;
-  std::string pending;
-
-  static gboolean on_input(int fd, GIOCondition, gpointer data) {
-    auto* self = static_cast<CommandReader*>(data);
-    char buf[4096];
-    const ssize_t got = read(fd, buf, sizeof buf);
-    if (got <= 0) {
-      g_main_loop_quit(self->loop);
-      return G_SOURCE_REMOVE;
-    }
-    self->pending.append(buf, static_cast<size_t>(got));
-    for (auto nl = self->pending.find('\n'); nl != std::string::npos;
-         nl = self->pending.find('\n')) {
-      const std::string line = self->pending.substr(0, nl);
-      self->pending.erase(0, nl + 1);
-      if (line.starts_with("open ")) open_timed(*self->engine, line.substr(5));
-      if (line == "stop") self->engine->handle(player::Stop{});
-    }
-    return G_SOURCE_CONTINUE;
-  }
-};
-
 }  // namespace
 
 int run_engine_player(const std::string& uri) {
@@ -94,11 +68,14 @@ int run_engine_player(const std::string& uri) {
       std::fflush(stdout);
     }
   });
-  CommandReader reader{&engine, loop.get(), {}};
-  const guint watch = g_unix_fd_add(STDIN_FILENO, G_IO_IN, &CommandReader::on_input, &reader);
+  StdinLines commands(
+      [&engine](const std::string& line) {
+        if (line.starts_with("open ")) open_timed(engine, line.substr(5));
+        if (line == "stop") engine.handle(player::Stop{});
+      },
+      [&loop] { g_main_loop_quit(loop.get()); });
   if (!uri.empty()) open_timed(engine, uri);
   g_main_loop_run(loop.get());
-  if (g_main_context_find_source_by_id(nullptr, watch) != nullptr) g_source_remove(watch);
   return 0;
 }
 

@@ -546,41 +546,42 @@ def measure_start(args, screen, tries):
     return figures
 
 
-def measure_click(args, screen, tap, work, tries):
-    progress(f"click to sound: {tries} clicks on a logo, {tries} launches of gst-play-1.0, "
-             f"{tries} puts into the engine alone, on {MOUNT_A}")
-    figures = {"click": [], "gst-play": [], "engine": []}
-    program = Program(args.app, screen, work, "click")
-    try:
-        for i in range(tries):
-            tap.wait_quiet()
-            t0 = now()
-            program.click(LOGO_A)
-            if tap.until(lambda: tap.onset(t0) is not None, 5):
-                figures["click"].append(tap.onset(t0) - t0)
-                progress(f"  click {i + 1}: {ms(figures['click'][-1])} ms")
-            program.stop_playing()
-    finally:
-        program.close()
+def time_to_sound(tap, tries, label, start, stop):
+    """`tries` starts from silence, each timed from start() to the first sound at the sink."""
+    times = []
     for i in range(tries):
         tap.wait_quiet()
         t0 = now()
-        p = subprocess.Popen(["gst-play-1.0", "--no-interactive", "-q", MOUNT_A],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        start()
         if tap.until(lambda: tap.onset(t0) is not None, 5):
-            figures["gst-play"].append(tap.onset(t0) - t0)
-            progress(f"  gst-play-1.0 {i + 1}: {ms(figures['gst-play'][-1])} ms")
-        stop_process(p)
+            times.append(tap.onset(t0) - t0)
+            progress(f"  {label} {i + 1}: {ms(times[-1])} ms")
+        stop()
+    return times
+
+
+def measure_click(args, screen, tap, work, tries):
+    progress(f"click to sound: {tries} clicks on a logo, {tries} launches of gst-play-1.0, "
+             f"{tries} puts into the engine alone, on {MOUNT_A}")
+    figures = {}
+    program = Program(args.app, screen, work, "click")
+    try:
+        figures["click"] = time_to_sound(tap, tries, "click", lambda: program.click(LOGO_A),
+                                         program.stop_playing)
+    finally:
+        program.close()
+    peer = []
+
+    def launch():
+        peer.append(subprocess.Popen(["gst-play-1.0", "--no-interactive", "-q", MOUNT_A],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    figures["gst-play"] = time_to_sound(tap, tries, "gst-play-1.0", launch,
+                                        lambda: stop_process(peer.pop()))
     engine = EnginePlayer(args.player_bench)
     try:
-        for i in range(tries):
-            tap.wait_quiet()
-            t0 = now()
-            engine.open(MOUNT_A)
-            if tap.until(lambda: tap.onset(t0) is not None, 5):
-                figures["engine"].append(tap.onset(t0) - t0)
-                progress(f"  engine {i + 1}: {ms(figures['engine'][-1])} ms")
-            engine.stop()
+        figures["engine"] = time_to_sound(tap, tries, "engine", lambda: engine.open(MOUNT_A),
+                                          engine.stop)
     finally:
         engine.close()
     return figures
@@ -667,55 +668,52 @@ def wait_web_processes_gone(pid, seconds=5):
         time.sleep(0.05)
 
 
+def time_web_opens(screen, pid, tries, label, open_page, figures, key):
+    """`tries` opens of the page by open_page(), each timed to its title in a new window of
+    `pid`, with the main process's CPU and wake-ups meanwhile; the window closed after each."""
+    for i in range(tries):
+        wait_web_processes_gone(pid)
+        screen.drain()
+        cost = CostWindow([pid])
+        t0 = now()
+        open_page()
+        window, _ = screen.wait_map(15, pid=pid)
+        titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
+        c = cost.finish()
+        if titled:
+            figures[key].append(titled - t0)
+            figures[key + "-cpu"].append(c["cpu"] / 100 * (titled - t0))
+            figures[key + "-wake"].append(c["wake"] * (titled - t0))
+            progress(f"  {label} {i + 1}: title {ms(figures[key][-1])} ms")
+            # The bare program says " (cargada)" after the title once its page has loaded.
+            if key == "bare":
+                loaded = screen.wait_title(window, TITLE_WEB + " (cargada)", 15)
+                if loaded:
+                    figures["bare-loaded"].append(loaded - t0)
+        if window:
+            screen.close(window)
+            screen.wait_gone(window, 10)
+
+
 def measure_web(args, screen, work, tries):
     progress(f"web player: {tries} opens in the program, {tries} in a bare WebKitGTK program")
-    figures = {"program": [], "bare": [], "bare-loaded": [], "program-cpu": [], "bare-cpu": [],
-               "program-wake": [], "bare-wake": []}
+    figures = {k: [] for k in ("program", "program-cpu", "program-wake", "bare", "bare-cpu",
+                               "bare-wake", "bare-loaded")}
     program = Program(args.app, screen, work, "web")
     try:
-        for i in range(tries):
-            wait_web_processes_gone(program.pid)
-            screen.drain()
-            cost = CostWindow([program.pid])
-            t0 = now()
-            program.click(LOGO_WEB)
-            window, _ = screen.wait_map(15, pid=program.pid)
-            titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
-            c = cost.finish()
-            if titled:
-                figures["program"].append(titled - t0)
-                figures["program-cpu"].append(c["cpu"] / 100 * (titled - t0))
-                figures["program-wake"].append(c["wake"] * (titled - t0))
-                progress(f"  program {i + 1}: title {ms(figures['program'][-1])} ms")
-            if window:
-                screen.close(window)
-                screen.wait_gone(window, 10)
+        time_web_opens(screen, program.pid, tries, "program", lambda: program.click(LOGO_WEB),
+                       figures, "program")
     finally:
         program.close()
     bare = subprocess.Popen([args.bare_web], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, text=True)
+
+    def open_in_bare():
+        bare.stdin.write(f"open {PAGE_WEB}\n")
+        bare.stdin.flush()
+
     try:
-        for i in range(tries):
-            wait_web_processes_gone(bare.pid)
-            screen.drain()
-            cost = CostWindow([bare.pid])
-            t0 = now()
-            bare.stdin.write(f"open {PAGE_WEB}\n")
-            bare.stdin.flush()
-            window, _ = screen.wait_map(15, pid=bare.pid)
-            titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
-            c = cost.finish()
-            loaded = screen.wait_title(window, TITLE_WEB + " (cargada)", 15) if titled else None
-            if loaded:
-                figures["bare-loaded"].append(loaded - t0)
-            if titled:
-                figures["bare"].append(titled - t0)
-                figures["bare-cpu"].append(c["cpu"] / 100 * (titled - t0))
-                figures["bare-wake"].append(c["wake"] * (titled - t0))
-                progress(f"  bare {i + 1}: title {ms(figures['bare'][-1])} ms")
-            if window:
-                screen.close(window)
-                screen.wait_gone(window, 10)
+        time_web_opens(screen, bare.pid, tries, "bare", open_in_bare, figures, "bare")
     finally:
         bare.stdin.close()
         stop_process(bare)
