@@ -1,4 +1,7 @@
 // The web player window with its real browser, loading pages from a server in the test.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -172,8 +175,17 @@ TEST_F(WebPlayerWindowTest, OpensCentredSizableWithItsGlobeAndAnEmptyCaption) {
 // The browser as the designs create it: standing at its stored start location without loading
 // it, and answering a call of the wrong kind, DISPID or arguments with a run-time error.
 TEST_F(WebPlayerWindowTest, TheBrowserKeepsItsStartLocationAndRefusesWrongCalls) {
-  auto fresh = runtime.create_component(
-      web_player::kBrowserProgId, web_player::encode_browser_state({.start_location = "http:///"}));
+  auto fresh = [&] {
+#if defined(__SANITIZE_ADDRESS__)
+    // A web view that goes without ever having loaded leaves a small cycle of WebKit's own
+    // objects behind (WebKitGTK 2.50); only this test makes one, so leak checking looks away
+    // while it is made. The windows' tests create the same browser with leak checking on.
+    __lsan::ScopedDisabler webkit_keeps_a_cycle;
+#endif
+    return runtime.create_component(
+        web_player::kBrowserProgId,
+        web_player::encode_browser_state({.start_location = "http:///"}));
+  }();
   forms::Dispatch& browser = *fresh;
   EXPECT_FALSE(browser.get(web_player::kDispIdBusy).to_bool());
   EXPECT_EQ(browser.get(web_player::kDispIdLocationName).to_string(), "http:///");
