@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/engine/gst_handles.h"
+
 namespace bench {
 namespace {
 
@@ -40,10 +42,9 @@ void on_have_type(GstElement*, guint, GstCaps*, gpointer) {
 
 void probe_pad(GstElement* element, const char* pad_name, GstPadProbeType type,
                GstPadProbeCallback callback, Stage stage) {
-  GstPad* pad = gst_element_get_static_pad(element, pad_name);
-  if (pad == nullptr) return;
-  gst_pad_add_probe(pad, type, callback, GINT_TO_POINTER(stage), nullptr);
-  gst_object_unref(pad);
+  player::GstObjectPtr<GstPad> pad(gst_element_get_static_pad(element, pad_name));
+  if (!pad) return;
+  gst_pad_add_probe(pad.get(), type, callback, GINT_TO_POINTER(stage), nullptr);
 }
 
 bool klass_has(GstElement* element, const char* a, const char* b) {

@@ -11,12 +11,10 @@ import array
 import math
 import os
 import platform
-import re
 import select
 import shutil
 import signal
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
