@@ -220,7 +220,10 @@ void Form::unload() {
 
 void Form::set_caption(const std::string& caption) {
   caption_ = caption;
-  if (loaded_) loaded_->window.set_title(caption);
+  // Handlers may set the same caption again and again (a web player window says
+  // "Trabajando..." at every tick of its 5 ms timer while its page loads); GTK would pass each
+  // one on to the X server and the window manager.
+  if (loaded_ && loaded_->window.get_title() != caption) loaded_->window.set_title(caption);
 }
 
 float Form::scale_width() const {
