@@ -79,12 +79,15 @@ int largest_difference(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gd
 struct MainWindow : testing::Test {
   MainWindow() {
     app::connect_runtime(runtime);
+    // A handler's error is recorded, never shown in a modal box that no one here would answer.
+    runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(errors));
     form.show();
     EXPECT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
     // Every element laid out: the last in design order has its place.
     EXPECT_TRUE(pump_until([&] { return form.label("Label1").get_allocated_width() == 209; }));
   }
   forms::Runtime runtime;
+  std::vector<testsupport::ShownError> errors;
   station_panel::Form1& form = runtime.default_instance<station_panel::Form1>();
 };
 
@@ -183,6 +186,8 @@ TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
     EXPECT_EQ(last, p.name);
   }
   EXPECT_EQ(presses, 13);
+  for (const auto& e : errors)
+    ADD_FAILURE() << "a click ended in error " << e.number << ": " << e.description;
 }
 
 TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
