@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "mpris/introspection.h"
+#include "mpris/interface_xml.h"
 
 namespace mpris {
 

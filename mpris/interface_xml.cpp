@@ -1,4 +1,4 @@
-#include "mpris/introspection.h"
+#include "mpris/interface_xml.h"
 
 namespace mpris {
 
