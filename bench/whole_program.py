@@ -796,7 +796,22 @@ def machine():
 def report(start, click, share, switch, web, cost, tries):
     print(f"\nMachine: {machine()}")
     print(f"{tries} tries of each timed figure; medians and 90th percentiles (nearest rank) in ms.\n")
+    if start is not None:
+        report_start(start)
+    if click is not None:
+        report_click(click)
+    if share is not None:
+        report_share(share)
+    if switch is not None:
+        report_switch(switch, click)
+    if web is not None:
+        report_web(web)
+    if cost is not None:
+        report_cost(cost)
+    sys.stdout.flush()
 
+
+def report_start(start):
     print("### Start: exec to the main window mapped\n")
     header("subject", "median", "p90", "tries")
     for name, label in (("program", "the program"), ("bare", "bare gtkmm window, 506 x 574"),
@@ -807,6 +822,8 @@ def report(start, click, share, switch, web, cost, tries):
     if p and b:
         print(f"\nRatio {p / b:.2f} x the bare window (target ≤ 1.2 x): {verdict(p <= 1.2 * b)}\n")
 
+
+def report_click(click):
     print(f"### Click to sound, on a local Icecast ({MOUNT_A}, MP3 128 kbps)\n")
     header("subject", "from", "median", "p90", "tries")
     row("the program", "pointer click on a logo", ms(quantile(click["click"], .5)),
@@ -820,6 +837,8 @@ def report(start, click, share, switch, web, cost, tries):
         print(f"\nClick to sound {ms(c)} ms against the engine alone {ms(e)} ms + 20 ms: "
               f"{verdict(c <= e + 0.020)}\n")
 
+
+def report_share(share):
     print("### The engine's share: put to first sound, against a server that sends at once\n")
     header("stage (time since the put)", "median", "p90", "tries")
     labels = {"connect": "server accepted the connection", "request": "server read the request",
@@ -833,17 +852,22 @@ def report(start, click, share, switch, web, cost, tries):
     if s:
         print(f"\nPut to first sound {ms(s)} ms (target ≤ 30 ms): {verdict(s <= 0.030)}\n")
 
+
+def report_switch(switch, click):
     print("### Switch: click on another logo while one plays, to the new station's tone\n")
     header("subject", "median", "p90", "switches", "no new tone within 5 s",
            "10 ms windows of the old tone after the new one started")
     row("the program", ms(quantile(switch["switch"], .5)), ms(quantile(switch["switch"], .9)),
         len(switch["switch"]), switch["lost"], switch["old-after-new"])
     sw = quantile(switch["switch"], .5)
+    c = quantile(click["click"], .5) if click is not None else None
     if sw and c:
         print(f"\nSwitch {ms(sw)} ms against click to sound {ms(c)} ms + 50 ms: "
               f"{verdict(sw <= c + 0.050)}; old station after the new one: "
               f"{verdict(switch['old-after-new'] == 0)}\n")
 
+
+def report_web(web):
     print("### Web player: click (or command) to the page's title in the caption\n")
     header("subject", "median", "p90", "tries", "main process CPU per open (ms)",
            "main process wake-ups per open")
@@ -859,6 +883,8 @@ def report(start, click, share, switch, web, cost, tries):
     if w and wb:
         print(f"\nRatio {w / wb:.2f} x the bare program (target ≤ 1.1 x): {verdict(w <= 1.1 * wb)}\n")
 
+
+def report_cost(cost):
     print("### Cost left running\n")
     header("state", "subject", "CPU (% of a core)", "wake-ups per s", "RSS (MiB)",
            "of which anonymous (MiB)", "peak RSS (MiB)")
@@ -881,7 +907,10 @@ def report(start, click, share, switch, web, cost, tries):
           f"{verdict(cost['play']['cpu'] <= 1.1 * cost['play-peer']['cpu'])}; main process RSS "
           f"playing {cost['play']['rss']:.1f} MiB (target ≤ 100 MB): "
           f"{verdict(cost['play']['rss'] * 1.048576 <= 100)}")
-    sys.stdout.flush()
+
+
+# What a run can measure, in the order it measures them; --only picks some.
+PARTS = ("start", "share", "click", "switch", "web", "cost")
 
 
 def main():
@@ -894,7 +923,12 @@ def main():
     parser.add_argument("--tries", type=int, default=20)
     parser.add_argument("--idle", type=int, default=15)
     parser.add_argument("--play", type=int, default=60)
+    parser.add_argument("--only", default=",".join(PARTS),
+                        help="the parts to measure, comma-separated, of: " + ", ".join(PARTS))
     args = parser.parse_args()
+    only = set(args.only.split(","))
+    if not only <= set(PARTS):
+        parser.error(f"--only takes parts of: {', '.join(PARTS)}")
     tries = max(1, args.tries)
     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
     # Stopped from outside: still stop the station server and the programs started here.
@@ -904,26 +938,37 @@ def main():
     os.chmod(work, 0o755)  # Icecast, once it drops to its own user, must reach its log folder
     started = now()
     screen = Screen()
+    start = click = share = switch = web = cost = None
     try:
-        start = measure_start(args, screen, tries)
-        tap = Tap()
-        try:
-            share = measure_engine_share(args, tap, work, tries)
-        finally:
-            tap.close()
-        server = StationServer(args.root, work)
-        try:
-            time.sleep(5)  # let the mounts fill Icecast's burst, as stations long on the air
+        if "start" in only:
+            start = measure_start(args, screen, tries)
+        if "share" in only:
             tap = Tap()
             try:
-                click = measure_click(args, screen, tap, work, tries)
+                share = measure_engine_share(args, tap, work, tries)
             finally:
                 tap.close()
-            switch = measure_switch(args, screen, work, tries)
-            web = measure_web(args, screen, work, tries)
-            cost = measure_cost(args, screen, work, args.idle, args.play)
+        # Every part from here on clicks the catalogue's logos.
+        needs_stations = only & {"click", "switch", "web", "cost"}
+        server = StationServer(args.root, work) if needs_stations else None
+        try:
+            if server:
+                time.sleep(5)  # let the mounts fill Icecast's burst, as stations long on the air
+            if "click" in only:
+                tap = Tap()
+                try:
+                    click = measure_click(args, screen, tap, work, tries)
+                finally:
+                    tap.close()
+            if "switch" in only:
+                switch = measure_switch(args, screen, work, tries)
+            if "web" in only:
+                web = measure_web(args, screen, work, tries)
+            if "cost" in only:
+                cost = measure_cost(args, screen, work, args.idle, args.play)
         finally:
-            server.stop()
+            if server:
+                server.stop()
         progress(f"all measured in {now() - started:.0f} s")
         report(start, click, share, switch, web, cost, tries)
     finally:
