@@ -14,6 +14,17 @@ namespace {
 // The title is read in a script world of our own, out of reach of the page's scripts.
 constexpr const char* kTitleWorld = "sorvanti-browser";
 
+// Asked of a page with no load under way: once it is parsed, its title if one of its players
+// waits for a press of play (preloads nothing, has something to play, has loaded nothing),
+// else null. Such a player holds back WebKit's end of the load and nothing else does.
+constexpr const char* kOnlyWaitingScript = R"(
+if (document.readyState === 'loading')
+  await new Promise((parsed) => document.addEventListener('DOMContentLoaded', parsed, {once: true}));
+const waitsForPlay = (m) => m.preload === 'none' && !m.autoplay && m.paused && !m.error &&
+    m.readyState === 0 && (m.hasAttribute('src') || m.querySelector('source[src]') !== null);
+return [...document.querySelectorAll('audio, video')].some(waitsForPlay) ? document.title : null;
+)";
+
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
@@ -24,6 +35,21 @@ struct GFree {
 std::string take_string(gchar* owned) {
   std::unique_ptr<gchar, GFree> text(owned);
   return text ? std::string(text.get()) : std::string();
+}
+
+// What a question to the page answered: its value, or nothing once the browser is gone.
+struct PageAnswer {
+  GObjectPtr<JSCValue> value;
+  bool browser_gone = false;
+};
+
+template <typename Finish>
+PageAnswer take_answer(GObject* view, GAsyncResult* result, Finish finish) {
+  GError* raw_error = nullptr;
+  PageAnswer answer{GObjectPtr<JSCValue>(finish(WEBKIT_WEB_VIEW(view), result, &raw_error))};
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  answer.browser_gone = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  return answer;
 }
 
 std::string view_title(WebKitWebView* view) {
@@ -53,7 +79,8 @@ BrowserComponent::BrowserComponent(const BrowserState& state)
       view_(make_safe_web_view(context_.get())),
       widget_(Glib::wrap(GTK_WIDGET(view_.get()))),
       cancellable_(g_cancellable_new()),
-      signals_(std::make_unique<SignalGuard>(view_.get())) {
+      signals_(std::make_unique<SignalGuard>(view_.get())),
+      loads_(std::make_unique<PageLoads>(view_.get(), [this] { ask_if_only_waiting(); })) {
   widget_->set_size_request(forms::to_pixels(himetric_to_twips(state_.extent_width)),
                             forms::to_pixels(himetric_to_twips(state_.extent_height)));
   signals_->connect("load-changed", G_CALLBACK(on_load_changed), this);
@@ -66,6 +93,7 @@ BrowserComponent::BrowserComponent(const BrowserState& state)
 BrowserComponent::~BrowserComponent() {
   g_cancellable_cancel(cancellable_.get());
   signals_.reset();
+  loads_.reset();
   // The page has nothing left to do. Its web process is ended rather than asked to close: one
   // spinning in a script would not hear the request and would live on for seconds.
   webkit_web_view_terminate_web_process(view_.get());
@@ -113,12 +141,15 @@ void BrowserComponent::navigate(const std::string& address) {
 void BrowserComponent::begin_navigation() {
   ++generation_;
   busy_ = true;
+  committed_ = false;
 }
 
 void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<BrowserComponent*>(data);
   if (event == WEBKIT_LOAD_STARTED && !self->busy_) {
     self->begin_navigation();  // the page went elsewhere by itself: a link, a form, a script
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    self->committed_ = true;
   } else if (event == WEBKIT_LOAD_FINISHED && !webkit_web_view_is_loading(view)) {
     // A load that a newer one replaced finishes too; only the last one counts.
     self->ask_title();
@@ -159,20 +190,35 @@ void BrowserComponent::ask_title() {
 
 void BrowserComponent::on_title_answer(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
-  GError* raw_error = nullptr;
-  GObjectPtr<JSCValue> value(
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
-  // Cancelled: the browser is gone.
-  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-  std::string title = value && jsc_value_is_string(value.get())
-                          ? take_string(jsc_value_to_string(value.get()))
+  const PageAnswer answer = take_answer(view, result, webkit_web_view_evaluate_javascript_finish);
+  if (answer.browser_gone || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view))) return;
+  std::string title = answer.value && jsc_value_is_string(answer.value.get())
+                          ? take_string(jsc_value_to_string(answer.value.get()))
                           : view_title(WEBKIT_WEB_VIEW(view));
   query->self->settle(query->generation, std::move(title));
 }
 
+void BrowserComponent::ask_if_only_waiting() {
+  if (!busy_ || !committed_) return;
+  auto* query = new TitleQuery{this, generation_};
+  webkit_web_view_call_async_javascript_function(view_.get(), kOnlyWaitingScript, -1, nullptr,
+                                                 kTitleWorld, nullptr, cancellable_.get(),
+                                                 on_waiting_answer, query);
+}
+
+void BrowserComponent::on_waiting_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
+  const PageAnswer answer =
+      take_answer(view, result, webkit_web_view_call_async_javascript_function_finish);
+  // A load that began while the page was asked is waited for: its end asks again.
+  if (answer.browser_gone || !query->self->loads_->none() || !answer.value ||
+      !jsc_value_is_string(answer.value.get()))
+    return;
+  query->self->settle(query->generation, take_string(jsc_value_to_string(answer.value.get())));
+}
+
 void BrowserComponent::settle(unsigned generation, std::string title) {
-  if (!busy_ || generation != generation_ || webkit_web_view_is_loading(view_.get())) return;
+  if (!busy_ || generation != generation_) return;
   // WebKit refuses some ports (mail, news...) without a word: an empty page takes the
   // address's place. The listener is told instead.
   const char* uri = webkit_web_view_get_uri(view_.get());

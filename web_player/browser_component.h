@@ -9,6 +9,7 @@
 
 #include "forms/hosted_component.h"
 #include "web_player/browser_state.h"
+#include "web_player/page_loads.h"
 #include "web_player/webkit_handles.h"
 
 namespace Gtk {
@@ -34,6 +35,12 @@ inline constexpr forms::DispId kEventDownloadComplete = 104;
 // calls itself idle. Then it raises DownloadComplete, once per navigation that ends, whether
 // the page loaded, the load was stopped or it failed. A page that cannot be loaded, or an
 // address that is no web address, shows the browser's own short page saying so.
+//
+// A page whose player waits for a press of play (an <audio> or <video> that preloads
+// nothing) has finished loading once it is parsed and has all it asked for, although this
+// WebKit (2.50) calls its load finished only about 3.2 s later: its media backend leaves such
+// a player "loading" until WebKit gives up waiting on it as stalled. The browser asks the page
+// itself each time its last load ends, and is idle as soon as that is all that is left.
 class BrowserComponent : public forms::HostedComponent {
  public:
   explicit BrowserComponent(const BrowserState& state);
@@ -56,10 +63,12 @@ class BrowserComponent : public forms::HostedComponent {
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer self);
   static void on_title_answer(GObject* view, GAsyncResult* result, gpointer query);
+  static void on_waiting_answer(GObject* view, GAsyncResult* result, gpointer query);
 
   void navigate(const std::string& address);
   void begin_navigation();
   void ask_title();
+  void ask_if_only_waiting();
   void settle(unsigned generation, std::string title);
 
   BrowserState state_;
@@ -68,7 +77,9 @@ class BrowserComponent : public forms::HostedComponent {
   Gtk::Widget* widget_;
   GObjectPtr<GCancellable> cancellable_;
   std::unique_ptr<SignalGuard> signals_;
+  std::unique_ptr<PageLoads> loads_;
   bool busy_ = false;
+  bool committed_ = false;   // the navigation under way has its new page in the view
   unsigned generation_ = 0;  // counts navigations, so an answer for an older one is dropped
   std::string title_;
   std::string requested_;  // the address last handed to Navigate

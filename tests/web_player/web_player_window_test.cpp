@@ -29,6 +29,30 @@ struct WebPlayerWindowTest : testsupport::WebPlayerRuntime {
   testsupport::PageServer server;
 };
 
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+
+// What a script run in the page gives back, as text; "" for no answer within the deadline.
+std::string page_answer(WebKitWebView* view, const char* script) {
+  struct Answer {
+    bool done = false;
+    std::string text;
+  } answer;
+  webkit_web_view_evaluate_javascript(
+      view, script, -1, nullptr, nullptr, nullptr,
+      +[](GObject* v, GAsyncResult* result, gpointer data) {
+        auto* a = static_cast<Answer*>(data);
+        a->done = true;
+        web_player::GObjectPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr));
+        if (value) a->text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
+      },
+      &answer);
+  pump_until([&] { return answer.done; });
+  return answer.text;
+}
+
 TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
   server.add("/lenta", {.body = html_page("Radio Lenta"), .delay = 700ms});
   TestPlayerWindow window(runtime, server.url("/lenta"));
@@ -51,6 +75,49 @@ TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
   captions.erase(std::unique(captions.begin(), captions.end()), captions.end());
   EXPECT_EQ(captions, (std::vector<std::string>{"", "Trabajando...", "Radio Lenta"}));
   EXPECT_EQ(server.requests("/lenta"), 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A player that waits for a press of play holds back WebKit's end of the load until WebKit gives
+// it up as stalled (about 3 s, WebKitGTK 2.50). The page's name shows once the page has all
+// else it asked for, a picture that comes late included, without waiting for that; the load's
+// late end changes nothing; the player still plays when asked.
+TEST_F(WebPlayerWindowTest, APlayerWaitingForPlayDoesNotHoldBackThePagesName) {
+  server.add("/vivo", {.body = html_page("Radio en Vivo",
+                                         "<img id='logo' src='/logo.svg'>"
+                                         "<audio id='reproductor' controls preload='none' "
+                                         "src='/vivo.mp3'></audio><script>reproductor.onstalled "
+                                         "= () => { document.body.dataset.estancado = 1; };"
+                                         "</script>")});
+  server.add("/logo.svg", {.content_type = "image/svg+xml",
+                           .body = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
+                           .delay = 700ms});
+  server.add("/vivo.mp3", {.content_type = "audio/mpeg", .body = std::string(4096, '\0')});
+  TestPlayerWindow window(runtime, server.url("/vivo"));
+  window.show();
+  std::vector<std::string> captions;
+  record_captions(window, captions);
+  int completes = 0;
+  browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
+  auto* view = WEBKIT_WEB_VIEW(browser(window).widget().gobj());
+
+  ASSERT_TRUE(settles(window));
+  EXPECT_EQ(window.caption(), "Radio en Vivo");
+  EXPECT_EQ(page_answer(view,
+                        "logo.complete && logo.naturalWidth === 8 && "
+                        "!document.body.dataset.estancado"),
+            "true");
+  captions.erase(std::unique(captions.begin(), captions.end()), captions.end());
+  EXPECT_EQ(captions, (std::vector<std::string>{"", "Trabajando...", "Radio en Vivo"}));
+
+  ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(view); }, 10s));
+  EXPECT_FALSE(pump_until([&] { return completes > 1; }, 300ms));
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(browser(window).busy());
+  EXPECT_EQ(window.caption(), "Radio en Vivo");
+  EXPECT_EQ(server.requests("/vivo.mp3"), 0);
+  page_answer(view, "reproductor.play(); 'ok'");
+  EXPECT_TRUE(pump_until([&] { return server.requests("/vivo.mp3") > 0; }));
   EXPECT_TRUE(errors.empty());
 }
 

@@ -1,0 +1,27 @@
+#include "web_player/page_loads.h"
+
+namespace web_player {
+
+PageLoads::PageLoads(WebKitWebView* view, std::function<void()> on_all_ended)
+    : on_all_ended_(std::move(on_all_ended)), view_signals_(view) {
+  view_signals_.connect("resource-load-started", G_CALLBACK(on_started), this);
+}
+
+void PageLoads::on_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
+                           gpointer data) {
+  auto* self = static_cast<PageLoads*>(data);
+  Load load{GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
+            std::make_unique<SignalGuard>(resource)};
+  // WebKit ends every load with "finished", a failed one too (after "failed").
+  load.signals->connect("finished", G_CALLBACK(on_finished), self);
+  self->loads_.insert_or_assign(resource, std::move(load));
+}
+
+void PageLoads::on_finished(WebKitWebResource* resource, gpointer data) {
+  auto* self = static_cast<PageLoads*>(data);
+  // The signal holds its own reference while it runs: the resource outlives this handler.
+  self->loads_.erase(resource);
+  if (self->loads_.empty()) self->on_all_ended_();
+}
+
+}  // namespace web_player
