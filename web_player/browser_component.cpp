@@ -14,9 +14,9 @@ namespace {
 // The title is read in a script world of our own, out of reach of the page's scripts.
 constexpr const char* kTitleWorld = "sorvanti-browser";
 
-// Asked of a page with no load under way: once it is parsed, its title if one of its players
-// waits for a press of play (preloads nothing, has something to play, has loaded nothing),
-// else null. Such a player holds back WebKit's end of the load and nothing else does.
+// Asked of the page: once it is parsed, its title if one of its players waits for a press of
+// play (preloads nothing, has something to play, has loaded nothing), else null. Such a player
+// holds back WebKit's end of the load once the page's downloads are over.
 constexpr const char* kOnlyWaitingScript = R"(
 if (document.readyState === 'loading')
   await new Promise((parsed) => document.addEventListener('DOMContentLoaded', parsed, {once: true}));
@@ -80,7 +80,11 @@ BrowserComponent::BrowserComponent(const BrowserState& state)
       widget_(Glib::wrap(GTK_WIDGET(view_.get()))),
       cancellable_(g_cancellable_new()),
       signals_(std::make_unique<SignalGuard>(view_.get())),
-      loads_(std::make_unique<PageLoads>(view_.get(), [this] { ask_if_only_waiting(); })) {
+      loads_(std::make_unique<PageLoads>(view_.get(), [this] {
+        // A player the page made since it was asked may be what is left.
+        settle_if_only_waiting();
+        ask_if_only_waiting();
+      })) {
   widget_->set_size_request(forms::to_pixels(himetric_to_twips(state_.extent_width)),
                             forms::to_pixels(himetric_to_twips(state_.extent_height)));
   signals_->connect("load-changed", G_CALLBACK(on_load_changed), this);
@@ -142,6 +146,7 @@ void BrowserComponent::begin_navigation() {
   ++generation_;
   busy_ = true;
   committed_ = false;
+  waiting_title_.reset();
 }
 
 void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -150,6 +155,7 @@ void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     self->begin_navigation();  // the page went elsewhere by itself: a link, a form, a script
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->committed_ = true;
+    self->ask_if_only_waiting();  // answered as soon as the page is parsed
   } else if (event == WEBKIT_LOAD_FINISHED && !webkit_web_view_is_loading(view)) {
     // A load that a newer one replaced finishes too; only the last one counts.
     self->ask_title();
@@ -169,8 +175,12 @@ gboolean BrowserComponent::on_load_failed(WebKitWebView* view, WebKitLoadEvent, 
 
 void BrowserComponent::on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<BrowserComponent*>(data);
-  // A page that renames itself later; during a navigation the name waits for its end.
-  if (!self->busy_) self->title_ = view_title(view);
+  // A page that renames itself later; during a navigation the name waits for its end (a page
+  // that said its player waits for play keeps its newest name for then).
+  if (!self->busy_)
+    self->title_ = view_title(view);
+  else if (self->waiting_title_)
+    self->waiting_title_ = view_title(view);
 }
 
 void BrowserComponent::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
@@ -210,11 +220,18 @@ void BrowserComponent::on_waiting_answer(GObject* view, GAsyncResult* result, gp
   std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
   const PageAnswer answer =
       take_answer(view, result, webkit_web_view_call_async_javascript_function_finish);
-  // A load that began while the page was asked is waited for: its end asks again.
-  if (answer.browser_gone || !query->self->loads_->none() || !answer.value ||
-      !jsc_value_is_string(answer.value.get()))
-    return;
-  query->self->settle(query->generation, take_string(jsc_value_to_string(answer.value.get())));
+  BrowserComponent* self = query->self;
+  if (answer.browser_gone || query->generation != self->generation_) return;
+  if (answer.value && jsc_value_is_string(answer.value.get()))
+    self->waiting_title_ = take_string(jsc_value_to_string(answer.value.get()));
+  else
+    self->waiting_title_.reset();
+  self->settle_if_only_waiting();
+}
+
+// Downloads that began since the page answered are waited for: their end looks again.
+void BrowserComponent::settle_if_only_waiting() {
+  if (busy_ && committed_ && waiting_title_ && loads_->none()) settle(generation_, *waiting_title_);
 }
 
 void BrowserComponent::settle(unsigned generation, std::string title) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -40,7 +41,8 @@ inline constexpr forms::DispId kEventDownloadComplete = 104;
 // nothing) has finished loading once it is parsed and has all it asked for, although this
 // WebKit (2.50) calls its load finished only about 3.2 s later: its media backend leaves such
 // a player "loading" until WebKit gives up waiting on it as stalled. The browser asks the page
-// itself each time its last load ends, and is idle as soon as that is all that is left.
+// once it is parsed, and again each time its last download ends, whether such a player is all
+// that is left, and is idle as soon as it is.
 class BrowserComponent : public forms::HostedComponent {
  public:
   explicit BrowserComponent(const BrowserState& state);
@@ -69,6 +71,7 @@ class BrowserComponent : public forms::HostedComponent {
   void begin_navigation();
   void ask_title();
   void ask_if_only_waiting();
+  void settle_if_only_waiting();
   void settle(unsigned generation, std::string title);
 
   BrowserState state_;
@@ -83,6 +86,8 @@ class BrowserComponent : public forms::HostedComponent {
   unsigned generation_ = 0;  // counts navigations, so an answer for an older one is dropped
   std::string title_;
   std::string requested_;  // the address last handed to Navigate
+  // The new page's title, while the page says a player waiting for play is all it holds.
+  std::optional<std::string> waiting_title_;
 };
 
 // Creates the browser from the bytes its window design stores for it; a malformed record

@@ -10,6 +10,9 @@ PageLoads::PageLoads(WebKitWebView* view, std::function<void()> on_all_ended)
 void PageLoads::on_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
                            gpointer data) {
   auto* self = static_cast<PageLoads*>(data);
+  // A data: address carries what it loads in itself (the pictures of WebKit's own media
+  // controls are such): nothing is downloaded.
+  if (g_str_has_prefix(webkit_web_resource_get_uri(resource), "data:")) return;
   Load load{GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
             std::make_unique<SignalGuard>(resource)};
   // WebKit ends every load with "finished", a failed one too (after "failed").

@@ -10,10 +10,10 @@
 
 namespace web_player {
 
-// The resource loads of a web view still under way: the page itself, its pictures, styles,
-// scripts, frames and requests, each from the moment WebKit starts it until it has finished or
-// failed. Told each time the last one ends, so the browser can look at a page that has all it
-// asked for. Loads of a page left behind end too (cancelled), so the count needs no reset.
+// The downloads of a web view still under way: the page itself, its pictures, styles, scripts,
+// frames and requests, each from the moment WebKit starts it until it has finished or failed. Told
+// each time the last one ends, so the browser can look at a page that has all it asked for. Loads
+// of a page left behind end too (cancelled), so the count needs no reset.
 class PageLoads {
  public:
   PageLoads(WebKitWebView* view, std::function<void()> on_all_ended);

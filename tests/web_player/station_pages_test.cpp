@@ -53,6 +53,16 @@ class StationPages : public testing::Test {
     return window;
   }
 
+  // Whether the window comes to show the colour at (x, y): WebKit draws the page a moment
+  // after its name can be known.
+  static bool shows(forms::Form& window, int x, int y, testsupport::Rgb colour) {
+    return pump_until(
+        [&] {
+          return testsupport::pixel_at(testsupport::screenshot(*window.window()), x, y) == colour;
+        },
+        5s);
+  }
+
   static void press_play(forms::Form& window) {
     auto* view = WEBKIT_WEB_VIEW(testsupport::WebPlayerRuntime::browser(window).widget().gobj());
     webkit_web_view_evaluate_javascript(view, "document.getElementById('reproductor').play()", -1,
@@ -69,9 +79,8 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
   EXPECT_EQ(navegador.StartingAddress,
             "http://localhost/_players/prisa_radio/std_player_ar.php?callsign=LOS40_ARGENTINA");
   // The page is drawn: the station's black band across the top, its dark body below.
-  auto page = testsupport::screenshot(*navegador.window());
-  EXPECT_EQ(testsupport::pixel_at(page, 400, 8), (testsupport::Rgb{0, 0, 0}));
-  EXPECT_EQ(testsupport::pixel_at(page, 400, 300), (testsupport::Rgb{0x11, 0x11, 0x11}));
+  EXPECT_TRUE(shows(navegador, 400, 8, {0, 0, 0}));
+  EXPECT_TRUE(shows(navegador, 400, 300, {0x11, 0x11, 0x11}));
   // No sound of its own until the listener presses play.
   EXPECT_TRUE(sink.wait_for_silence(3s, 1000ms));
   press_play(navegador);
@@ -83,8 +92,7 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
   auto& navegador1 = open<web_player::Navegador1>("Radio Mitre - AM 790");
   EXPECT_EQ(navegador1.StartingAddress, "http://localhost/radio.php?id=13");
   // The page is drawn: the station's blue band across the top.
-  auto picture = testsupport::screenshot(*navegador1.window());
-  EXPECT_EQ(testsupport::pixel_at(picture, 400, 8), (testsupport::Rgb{0x0b, 0x3d, 0x91}));
+  EXPECT_TRUE(shows(navegador1, 400, 8, {0x0b, 0x3d, 0x91}));
   press_play(navegador1);
   EXPECT_TRUE(pump_until([&] { return !sink.silent(500ms); }, 15s)) << "Navegador1 is not heard";
 }
