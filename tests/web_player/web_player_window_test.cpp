@@ -80,15 +80,17 @@ TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
 
 // A player that waits for a press of play holds back WebKit's end of the load until WebKit gives
 // it up as stalled (about 3 s, WebKitGTK 2.50). The page's name shows once the page has all
-// else it asked for, a picture that comes late included, without waiting for that; the load's
-// late end changes nothing; the player still plays when asked.
+// else it asked for, a picture that comes late included, without waiting for that: the name it
+// has by then, after renaming itself meanwhile. The load's late end changes nothing; the
+// player still plays when asked.
 TEST_F(WebPlayerWindowTest, APlayerWaitingForPlayDoesNotHoldBackThePagesName) {
   server.add("/vivo", {.body = html_page("Radio en Vivo",
                                          "<img id='logo' src='/logo.svg'>"
                                          "<audio id='reproductor' controls preload='none' "
                                          "src='/vivo.mp3'></audio><script>reproductor.onstalled "
                                          "= () => { document.body.dataset.estancado = 1; };"
-                                         "</script>")});
+                                         "setTimeout(() => { document.title = 'Radio en Vivo "
+                                         "24h'; }, 200);</script>")});
   server.add("/logo.svg", {.content_type = "image/svg+xml",
                            .body = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
                            .delay = 700ms});
@@ -102,19 +104,19 @@ TEST_F(WebPlayerWindowTest, APlayerWaitingForPlayDoesNotHoldBackThePagesName) {
   auto* view = WEBKIT_WEB_VIEW(browser(window).widget().gobj());
 
   ASSERT_TRUE(settles(window));
-  EXPECT_EQ(window.caption(), "Radio en Vivo");
+  EXPECT_EQ(window.caption(), "Radio en Vivo 24h");
   EXPECT_EQ(page_answer(view,
                         "logo.complete && logo.naturalWidth === 8 && "
                         "!document.body.dataset.estancado"),
             "true");
   captions.erase(std::unique(captions.begin(), captions.end()), captions.end());
-  EXPECT_EQ(captions, (std::vector<std::string>{"", "Trabajando...", "Radio en Vivo"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"", "Trabajando...", "Radio en Vivo 24h"}));
 
   ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(view); }, 10s));
   EXPECT_FALSE(pump_until([&] { return completes > 1; }, 300ms));
   EXPECT_EQ(completes, 1);
   EXPECT_FALSE(browser(window).busy());
-  EXPECT_EQ(window.caption(), "Radio en Vivo");
+  EXPECT_EQ(window.caption(), "Radio en Vivo 24h");
   EXPECT_EQ(server.requests("/vivo.mp3"), 0);
   page_answer(view, "reproductor.play(); 'ok'");
   EXPECT_TRUE(pump_until([&] { return server.requests("/vivo.mp3") > 0; }));
