@@ -198,7 +198,8 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
                      if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
                    }),
                    &starts);
-    browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
+    sigc::connection counting =
+        browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
 
     ASSERT_TRUE(pump_until(
         [&] {
@@ -229,7 +230,10 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
     EXPECT_TRUE(pump_until(
         [&] { return server.hang_ups("/sin-fin.bin") == server.requests("/sin-fin.bin"); }));
 
-    loads.reset();  // before the view goes with its window
+    // Both counters end with their row: they count into this row's locals, whose places the
+    // next row's take, and the view goes with its window.
+    loads.reset();
+    counting.disconnect();
     // Closing the window frees it: its web process ends, and its timer stops with it (a tick
     // on the closed window would raise an error, which the end of the test looks for).
     window.window()->close();
