@@ -21,6 +21,7 @@
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
+#include "web_player/browser_members.h"
 #include "web_player/webkit_handles.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::string reporting_page(const std::string& title, const std::string& body) {
 
 struct HostilePages : testsupport::WebPlayerRuntime {
   HostilePages() {
-    app::connect_runtime(runtime);
+    app::connect_runtime(runtime, web_player::make_browser_component);
     const std::string file = secret.url();
     server.add("/ventanas", {.body = html_page("Ventanas",
                                                "<script>setInterval(() => "
