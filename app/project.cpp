@@ -5,7 +5,7 @@
 #include "player/component/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
-#include "web_player/browser_component.h"
+#include "web_player/browser_members.h"
 #include "web_player/components.h"
 #include "web_player/image_list_component.h"
 #include "web_player/navegador.h"
@@ -38,9 +38,9 @@ forms::ProjectSettings project_settings() {
   };
 }
 
-void connect_runtime(forms::Runtime& runtime) {
+void connect_runtime(forms::Runtime& runtime, forms::HostedFactory make_browser) {
   runtime.register_component(player::kPlayerProgId, player::make_player_component);
-  web_player::register_components(runtime);
+  web_player::register_components(runtime, std::move(make_browser));
   runtime.set_picture_loader(resources::load_picture);
   runtime.set_icon_loader(resources::load_icon_images);
 }

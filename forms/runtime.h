@@ -23,8 +23,8 @@ class Form;
 using PictureLoader = std::function<Glib::RefPtr<Gdk::Pixbuf>(const std::string& path)>;
 using IconLoader = std::function<std::vector<Glib::RefPtr<Gdk::Pixbuf>>(const std::string& path)>;
 
-// Something a window leaves behind when it unloads, destroyed once the event that unloaded it
-// has returned (a widget must not be deleted inside its own signal).
+// Something a window leaves behind when it unloads, destroyed as soon as the event that
+// unloaded it has returned (a widget must not be deleted inside its own signal).
 class Disposable {
  public:
   virtual ~Disposable() = default;

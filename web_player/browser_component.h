@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "forms/hosted_component.h"
+#include "web_player/browser_members.h"
 #include "web_player/browser_state.h"
 #include "web_player/page_loads.h"
 #include "web_player/webkit_handles.h"
@@ -18,15 +19,6 @@ class Widget;
 }
 
 namespace web_player {
-
-// The ProgID the web player windows' designs name for their browser.
-inline constexpr const char* kBrowserProgId = "SHDocVwCtl.WebBrowser";
-
-// The members the windows use, by DISPID.
-inline constexpr forms::DispId kDispIdNavigate = 104;      // method: one address
-inline constexpr forms::DispId kDispIdLocationName = 210;  // get: the page's name
-inline constexpr forms::DispId kDispIdBusy = 212;          // get: a navigation is under way
-inline constexpr forms::DispId kEventDownloadComplete = 104;
 
 // The web browser hosted on a web player window: a WebKit view behind the late-bound seam.
 //
@@ -89,10 +81,5 @@ class BrowserComponent : public forms::HostedComponent {
   // The new page's title, while the page says a player waiting for play is all it holds.
   std::optional<std::string> waiting_title_;
 };
-
-// Creates the browser from the bytes its window design stores for it; a malformed record
-// raises forms::RuntimeError.
-std::unique_ptr<forms::HostedComponent> make_browser_component(
-    std::span<const std::uint8_t> stored_state);
 
 }  // namespace web_player

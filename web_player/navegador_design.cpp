@@ -1,6 +1,6 @@
 #include "web_player/navegador_design.h"
 
-#include "web_player/browser_component.h"
+#include "web_player/browser_members.h"
 #include "web_player/browser_state.h"
 #include "web_player/image_list_component.h"
 #include "web_player/image_list_state.h"

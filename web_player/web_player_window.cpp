@@ -1,7 +1,7 @@
 #include "web_player/web_player_window.h"
 
 #include "forms/resume_next.h"
-#include "web_player/browser_component.h"
+#include "web_player/browser_members.h"
 
 namespace web_player {
 

@@ -51,6 +51,18 @@ TEST_F(Lifecycle, ShowLoadsOnceBringsForwardAndLoadsAgainAfterClose) {
   EXPECT_EQ(alive, 1);
 }
 
+TEST_F(Lifecycle, ClosingFreesTheComponentsAtOnceEvenWhileTheLoopIsNeverIdle) {
+  ProbeForm& form = runtime.default_instance<ProbeForm>();
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return form.window()->get_mapped(); }));
+  // Always something to do, as with a page that loads itself afresh in a loop.
+  const guint busy = g_idle_add_full(
+      G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+  form.window()->close();
+  EXPECT_TRUE(pump_until([&] { return alive == 0; }, std::chrono::seconds(1)));
+  g_source_remove(busy);
+}
+
 TEST_F(Lifecycle, ShowInsideLoadShowsAtOnceAndRaisesResize) {
   ProbeForm& form = runtime.default_instance<ProbeForm>();
   bool visible_after_inner_show = false;

@@ -14,6 +14,7 @@
 #include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/loop/pump.h"
+#include "web_player/browser_members.h"
 #include "web_player/navegador.h"
 
 namespace {
@@ -75,7 +76,7 @@ class RecordingPlayer : public forms::HostedComponent {
 
 struct Clicks : testing::Test {
   void start(bool refuse_put = false) {
-    app::connect_runtime(runtime);
+    app::connect_runtime(runtime, web_player::make_browser_component);
     runtime.register_component(
         player::kPlayerProgId, [this, refuse_put](std::span<const std::uint8_t>) {
           return std::make_unique<RecordingPlayer>(puts, player_alive, refuse_put);

@@ -16,6 +16,7 @@
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/support/servers/station_server.h"
+#include "web_player/browser_members.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int largest_difference(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gd
 
 struct MainWindow : testing::Test {
   MainWindow() {
-    app::connect_runtime(runtime);
+    app::connect_runtime(runtime, web_player::make_browser_component);
     // A handler's error is recorded, never shown in a modal box that no one here would answer.
     runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(errors));
     form.show();

@@ -21,6 +21,7 @@
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
+#include "web_player/browser_members.h"
 #include "web_player/webkit_handles.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::string reporting_page(const std::string& title, const std::string& body) {
 
 struct HostilePages : testsupport::WebPlayerRuntime {
   HostilePages() {
-    app::connect_runtime(runtime);
+    app::connect_runtime(runtime, web_player::make_browser_component);
     const std::string file = secret.url();
     server.add("/ventanas", {.body = html_page("Ventanas",
                                                "<script>setInterval(() => "
@@ -198,7 +199,8 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
                      if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
                    }),
                    &starts);
-    browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
+    sigc::connection counting =
+        browser(window).signal_event().connect([&](forms::DispId) { ++completes; });
 
     ASSERT_TRUE(pump_until(
         [&] {
@@ -229,7 +231,10 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
     EXPECT_TRUE(pump_until(
         [&] { return server.hang_ups("/sin-fin.bin") == server.requests("/sin-fin.bin"); }));
 
-    loads.reset();  // before the view goes with its window
+    // Both counters end with their row: they count into this row's locals, whose places the
+    // next row's take, and the view goes with its window.
+    loads.reset();
+    counting.disconnect();
     // Closing the window frees it: its web process ends, and its timer stops with it (a tick
     // on the closed window would raise an error, which the end of the test looks for).
     window.window()->close();

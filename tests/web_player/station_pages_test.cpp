@@ -12,6 +12,7 @@
 #include "tests/support/servers/child_process.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/web_player/web_player_fixture.h"
+#include "web_player/browser_members.h"
 #include "web_player/navegador.h"
 
 #ifndef SORVANTI_CATALOGUE_SERVER_SCRIPT
@@ -38,7 +39,7 @@ class StationPages : public testing::Test {
     std::system(("rm -rf '" + state_dir_ + "'").c_str());
   }
 
-  StationPages() { app::connect_runtime(runtime); }
+  StationPages() { app::connect_runtime(runtime, web_player::make_browser_component); }
 
   // Shows the window and follows its caption to the page's name.
   template <class W>
@@ -102,7 +103,7 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
 TEST_F(StationPages, ClosingTheMainWindowLeavesAWebPlayerWindowRunning) {
   forms::Application application(app::project_settings());
   forms::Runtime& rt = application.runtime();
-  app::connect_runtime(rt);
+  app::connect_runtime(rt, web_player::make_browser_component);
   std::vector<std::string> steps;
   int ticks = 0;
   auto* main_window = static_cast<forms::Form*>(nullptr);

@@ -30,7 +30,7 @@ class TestPlayerWindow : public web_player::WebPlayerWindow {
 // A runtime as the program sets it up for these windows, whose error message box records.
 struct WebPlayerRuntime : testing::Test {
   WebPlayerRuntime() {
-    web_player::register_components(runtime);
+    web_player::register_components(runtime, web_player::make_browser_component);
     runtime.set_icon_loader(resources::load_icon_images);
     runtime.set_error_presenter(std::make_unique<RecordingPresenter>(errors));
     runtime.set_end_handler([this](int status) { ended_with.push_back(status); });

@@ -1,0 +1,10 @@
+#include <gmodule.h>
+
+#include "web_player/browser_members.h"
+
+// What the program looks up in the browser module: the one way in, a plain function pointer
+// under a C name.
+extern "C" {
+G_MODULE_EXPORT extern const web_player::BrowserMaker sorvanti_browser_maker;
+const web_player::BrowserMaker sorvanti_browser_maker = &web_player::make_browser_component;
+}
