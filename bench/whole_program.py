@@ -666,43 +666,38 @@ def wait_web_processes_gone(pid, seconds=5):
         time.sleep(0.05)
 
 
-def time_web_opens(screen, pid, tries, label, open_page, figures, key):
-    """`tries` opens of the page by open_page(), each timed to its title in a new window of
-    `pid`, with the main process's CPU and wake-ups meanwhile; the window closed after each."""
-    for i in range(tries):
-        wait_web_processes_gone(pid)
-        screen.drain()
-        cost = CostWindow([pid])
-        t0 = now()
-        open_page()
-        window, _ = screen.wait_map(15, pid=pid)
-        titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
-        c = cost.finish()
-        if titled:
-            figures[key].append(titled - t0)
-            figures[key + "-cpu"].append(c["cpu"] / 100 * (titled - t0))
-            figures[key + "-wake"].append(c["wake"] * (titled - t0))
-            progress(f"  {label} {i + 1}: title {ms(figures[key][-1])} ms")
-            # The bare program says " (cargada)" after the title once its page has loaded.
-            if key == "bare":
-                loaded = screen.wait_title(window, TITLE_WEB + " (cargada)", 15)
-                if loaded:
-                    figures["bare-loaded"].append(loaded - t0)
-        if window:
-            screen.close(window)
-            screen.wait_gone(window, 10)
+def time_web_open(screen, pid, i, label, open_page, figures, key):
+    """One open of the page by open_page(), timed to its title in a new window of `pid`, with
+    the main process's CPU and wake-ups meanwhile; the window closed after it."""
+    wait_web_processes_gone(pid)
+    screen.drain()
+    cost = CostWindow([pid])
+    t0 = now()
+    open_page()
+    window, _ = screen.wait_map(15, pid=pid)
+    titled = screen.wait_title(window, TITLE_WEB, 15) if window else None
+    c = cost.finish()
+    if titled:
+        figures[key].append(titled - t0)
+        figures[key + "-cpu"].append(c["cpu"] / 100 * (titled - t0))
+        figures[key + "-wake"].append(c["wake"] * (titled - t0))
+        progress(f"  {label} {i + 1}: title {ms(figures[key][-1])} ms")
+        # The bare program says " (cargada)" after the title once its page has loaded.
+        if key == "bare":
+            loaded = screen.wait_title(window, TITLE_WEB + " (cargada)", 15)
+            if loaded:
+                figures["bare-loaded"].append(loaded - t0)
+    if window:
+        screen.close(window)
+        screen.wait_gone(window, 10)
 
 
 def measure_web(args, screen, work, tries):
-    progress(f"web player: {tries} opens in the program, {tries} in a bare WebKitGTK program")
+    progress(f"web player: {tries} opens in the program alternating with {tries} in a bare "
+             "WebKitGTK program")
     figures = {k: [] for k in ("program", "program-cpu", "program-wake", "bare", "bare-cpu",
                                "bare-wake", "bare-loaded")}
     program = Program(args.app, screen, work, "web")
-    try:
-        time_web_opens(screen, program.pid, tries, "program", lambda: program.click(LOGO_WEB),
-                       figures, "program")
-    finally:
-        program.close()
     bare = subprocess.Popen([args.bare_web], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, text=True)
 
@@ -710,9 +705,16 @@ def measure_web(args, screen, work, tries):
         bare.stdin.write(f"open {PAGE_WEB}\n")
         bare.stdin.flush()
 
+    # One open of each in turn, the first of each pair alternating: the machine's load, which
+    # other work on it changes over a run, weighs on both alike.
+    subjects = [(program.pid, "program", lambda: program.click(LOGO_WEB), "program"),
+                (bare.pid, "bare", open_in_bare, "bare")]
     try:
-        time_web_opens(screen, bare.pid, tries, "bare", open_in_bare, figures, "bare")
+        for i in range(tries):
+            for pid, label, open_page, key in (subjects if i % 2 == 0 else subjects[::-1]):
+                time_web_open(screen, pid, i, label, open_page, figures, key)
     finally:
+        program.close()
         bare.stdin.close()
         stop_process(bare)
     return figures
