@@ -520,10 +520,10 @@ def measure_start(args, screen, tries):
     progress(f"start: {tries} tries each of the program, a bare gtkmm window, and the bare window "
              "with the program's libraries loaded")
     figures = {"program": [], "bare": [], "bare+libs": []}
-    # What the bare window costs when it carries the libraries the program links beyond gtkmm:
-    # the dynamic loader's share of the difference.
-    libs = {"LD_PRELOAD": "libwebkit2gtk-4.1.so.0 libjavascriptcoregtk-4.1.so.0 "
-                          "libgstreamer-1.0.so.0 libgstaudio-1.0.so.0 libgstpbutils-1.0.so.0"}
+    # What the bare window costs when it carries the libraries the program links beyond gtkmm
+    # (GStreamer's; WebKit comes with the first web player): the dynamic loader's share of the
+    # difference.
+    libs = {"LD_PRELOAD": "libgstreamer-1.0.so.0 libgstaudio-1.0.so.0 libgstpbutils-1.0.so.0"}
     subjects = [("program", [args.app], MAIN_TITLE, {}),
                 ("bare", [args.bare_window], BARE_TITLE, {}),
                 ("bare+libs", [args.bare_window], BARE_TITLE, libs)]

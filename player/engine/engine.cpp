@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -101,9 +102,20 @@ class Engine::Impl {
   void set_title(const std::string& title);
   void emit(const PlayerEvent& event);
 
+  // The pipeline and the watch on its bus. Made when first needed, or sooner once the
+  // program's window is up and the loop has nothing else to do: loading GStreamer's registry
+  // and plugins would otherwise be a sixth of the program's start.
+  struct Pipeline {
+    explicit Pipeline(Impl& impl)
+        : watch(playbin.bus(), [&impl](GstMessage* message) { impl.on_bus_message(message); }) {}
+    Playbin playbin;
+    BusWatch watch;  // after playbin: dropped first, so no message comes in during teardown
+  };
+  Playbin& playbin();
+
   Listener listener_;
-  Playbin playbin_;
-  BusWatch watch_;  // after playbin_: dropped first, so no message comes in during teardown
+  std::unique_ptr<Pipeline> pipeline_;
+  OneShotTimer warm_up_;
   OneShotTimer reconnect_timer_;
   OneShotTimer buffering_timer_;  // runs while the sound is held for the buffer
   ReconnectBackoff backoff_;
@@ -122,11 +134,27 @@ class Engine::Impl {
   bool muted_ = false;
 };
 
-Engine::Impl::Impl(Listener listener)
-    : listener_(std::move(listener)),
-      watch_(playbin_.bus(), [this](GstMessage* message) { on_bus_message(message); }) {
-  playbin_.set_volume(volume_);
-  playbin_.set_muted(muted_);
+Engine::Impl::Impl(Listener listener) : listener_(std::move(listener)) {
+  warm_up_.start(
+      std::chrono::milliseconds(0),
+      [this] {
+        try {
+          playbin();
+        } catch (const std::exception&) {
+          // Said when the pipeline is really needed: at the first address.
+        }
+      },
+      G_PRIORITY_LOW);
+}
+
+Playbin& Engine::Impl::playbin() {
+  if (!pipeline_) {
+    warm_up_.cancel();
+    pipeline_ = std::make_unique<Pipeline>(*this);
+    pipeline_->playbin.set_volume(volume_);
+    pipeline_->playbin.set_muted(muted_);
+  }
+  return pipeline_->playbin;
 }
 
 void Engine::Impl::open(const std::string& uri) {
@@ -189,17 +217,18 @@ void Engine::Impl::stop() {
 
 void Engine::Impl::set_volume(int volume) {
   volume_ = std::clamp(volume, 0, 100);
-  playbin_.set_volume(volume_);
+  if (pipeline_) pipeline_->playbin.set_volume(volume_);
   emit(VolumeChanged{volume_, muted_});
 }
 
 void Engine::Impl::set_muted(bool muted) {
   muted_ = muted;
-  playbin_.set_muted(muted_);
+  if (pipeline_) pipeline_->playbin.set_muted(muted_);
   emit(VolumeChanged{volume_, muted_});
 }
 
 void Engine::Impl::start_go() {
+  playbin();  // GStreamer reads the address too
   if (!usable_address(uri_)) {
     wanted_ = false;
     halt();
@@ -222,18 +251,19 @@ void Engine::Impl::start_attempt() {
   output_warning_.clear();
   // Announced before the start: the start itself may already fail (an unusable address).
   set_state(PlaybackState::Connecting);
-  playbin_.start(uri_);
+  playbin().start(uri_);
 }
 
 void Engine::Impl::halt() {
   reconnect_timer_.cancel();
   buffering_timer_.cancel();
   buffering_ = false;
-  playbin_.stop();
+  if (pipeline_) pipeline_->playbin.stop();
 }
 
 void Engine::Impl::on_bus_message(GstMessage* message) {
-  std::visit([this](const auto& note) { on_note(note); }, bus::read(message, playbin_.element()));
+  std::visit([this](const auto& note) { on_note(note); },
+             bus::read(message, pipeline_->playbin.element()));
 }
 
 void Engine::Impl::on_note(const bus::Error& error) {
@@ -255,7 +285,7 @@ void Engine::Impl::on_note(const bus::AudioOutputWarning& warning) {
 // stand-in may be put in only after its warning arrives, so this is asked again once the
 // pipeline plays.
 bool Engine::Impl::output_lost() {
-  if (output_warning_.empty() || !playbin_.plays_into_stand_in()) return false;
+  if (output_warning_.empty() || !playbin().plays_into_stand_in()) return false;
   try_over_ = true;
   stream_lost(FailureReason::NoAudioOutput, output_warning_);
   return true;
@@ -293,7 +323,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   if (percent < 100) {
     if (!buffering_) {
       buffering_ = true;
-      playbin_.hold(true);
+      playbin().hold(true);
       buffering_timer_.start(kLongestBuffering, [this] { on_buffering_too_long(); });
     }
     set_state(PlaybackState::Buffering);
@@ -304,7 +334,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
     buffering_ = false;
     buffering_timer_.cancel();
     emit(BufferingProgress{100});
-    playbin_.hold(false);
+    playbin().hold(false);
   }
 }
 

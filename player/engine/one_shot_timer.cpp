@@ -4,10 +4,12 @@
 
 namespace player {
 
-void OneShotTimer::start(std::chrono::milliseconds delay, std::function<void()> callback) {
+void OneShotTimer::start(std::chrono::milliseconds delay, std::function<void()> callback,
+                         int priority) {
   cancel();
   callback_ = std::move(callback);
-  source_ = g_timeout_add(static_cast<guint>(delay.count()), &OneShotTimer::on_timeout, this);
+  source_ = g_timeout_add_full(priority, static_cast<guint>(delay.count()),
+                               &OneShotTimer::on_timeout, this, nullptr);
 }
 
 void OneShotTimer::cancel() {

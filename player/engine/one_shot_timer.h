@@ -16,7 +16,9 @@ class OneShotTimer {
   OneShotTimer(const OneShotTimer&) = delete;
   OneShotTimer& operator=(const OneShotTimer&) = delete;
 
-  void start(std::chrono::milliseconds delay, std::function<void()> callback);
+  // At a priority below the default, the call waits until the loop has nothing more urgent.
+  void start(std::chrono::milliseconds delay, std::function<void()> callback,
+             int priority = G_PRIORITY_DEFAULT);
   void cancel();
   bool pending() const { return source_ != 0; }
 
