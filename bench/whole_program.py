@@ -817,8 +817,7 @@ def report_start(start):
     print("### Start: exec to the main window mapped\n")
     header("subject", "median", "p90", "tries")
     for name, label in (("program", "the program"), ("bare", "bare gtkmm window, 506 x 574"),
-                        ("bare+libs", "the bare window with WebKitGTK and GStreamer loaded "
-                                      "(LD_PRELOAD)")):
+                        ("bare+libs", "the bare window with GStreamer loaded (LD_PRELOAD)")):
         row(label, ms(quantile(start[name], .5)), ms(quantile(start[name], .9)), len(start[name]))
     p, b = quantile(start["program"], .5), quantile(start["bare"], .5)
     if p and b:

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <giomm/application.h>
+#include <glibmm/main.h>
 
 #include "forms/runtime_error.h"
 
@@ -23,11 +24,30 @@ PlayerComponent::PlayerComponent(const PlayerSettings& settings, std::string app
   engine_.handle(SetVolume{settings_.volume});
   engine_.handle(SetMuted{settings_.mute});
   if (!settings_.url.empty()) put_url(settings_.url);
+  first_draw_ = strip_.signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) { return on_first_draw(); }, false);
 }
 
 // The engine goes first and takes its pipeline down to NULL before returning: when the main
 // window closes, the sound stops at once.
-PlayerComponent::~PlayerComponent() = default;
+PlayerComponent::~PlayerComponent() {
+  first_draw_.disconnect();
+  prepare_idle_.disconnect();
+}
+
+// GStreamer takes tens of milliseconds to load its registry and plugins: the engine does it
+// once the strip is on the screen and the loop has nothing else to do, so the window shows
+// without waiting for it and the first click does not wait either.
+bool PlayerComponent::on_first_draw() {
+  first_draw_.disconnect();
+  prepare_idle_ = Glib::signal_idle().connect(
+      [this] {
+        engine_.prepare();
+        return false;
+      },
+      Glib::PRIORITY_LOW);
+  return false;
+}
 
 forms::Variant PlayerComponent::invoke(forms::DispId id, forms::CallKind kind,
                                        std::span<const forms::Variant> args) {

@@ -35,6 +35,7 @@ class PlayerComponent : public forms::HostedComponent {
 
  private:
   void put_url(const std::string& url);
+  bool on_first_draw();
   void on_engine_event(const PlayerEvent& event);
   void on_listener_command(const PlayerCommand& command);
 
@@ -44,11 +45,13 @@ class PlayerComponent : public forms::HostedComponent {
   // After strip_ and media_controls_: gone first, so it never tells one that is gone.
   Engine engine_;
   std::string url_;
+  sigc::connection first_draw_;
+  sigc::connection prepare_idle_;
 };
 
-// Creates the player from the bytes its window design stores for it; a malformed record, or a
-// machine without GStreamer's playback plugins, raises forms::RuntimeError. The media controls
-// name the running application's id as the desktop entry.
+// Creates the player from the bytes its window design stores for it; a malformed record raises
+// forms::RuntimeError. The media controls name the running application's id as the desktop
+// entry.
 std::unique_ptr<forms::HostedComponent> make_player_component(
     std::span<const std::uint8_t> stored_state);
 

@@ -64,6 +64,9 @@ class Engine::Impl {
   void open(const std::string& uri);
   void load(const std::string& uri);
   void handle(const PlayerCommand& command);
+  // Makes the pipeline if it is not there yet; false, and why in pipeline_error_, when it
+  // cannot be made.
+  bool prepare();
 
   PlaybackState state() const { return state_; }
   int volume() const { return volume_; }
@@ -111,11 +114,11 @@ class Engine::Impl {
     Playbin playbin;
     BusWatch watch;  // after playbin: dropped first, so no message comes in during teardown
   };
-  Playbin& playbin();
+  Playbin& playbin();  // throws std::runtime_error when GStreamer's playback plugins are missing
 
   Listener listener_;
   std::unique_ptr<Pipeline> pipeline_;
-  OneShotTimer warm_up_;
+  std::string pipeline_error_;  // why the pipeline could not be made
   OneShotTimer reconnect_timer_;
   OneShotTimer buffering_timer_;  // runs while the sound is held for the buffer
   ReconnectBackoff backoff_;
@@ -134,22 +137,20 @@ class Engine::Impl {
   bool muted_ = false;
 };
 
-Engine::Impl::Impl(Listener listener) : listener_(std::move(listener)) {
-  warm_up_.start(
-      std::chrono::milliseconds(0),
-      [this] {
-        try {
-          playbin();
-        } catch (const std::exception&) {
-          // Said when the pipeline is really needed: at the first address.
-        }
-      },
-      G_PRIORITY_LOW);
+Engine::Impl::Impl(Listener listener) : listener_(std::move(listener)) {}
+
+bool Engine::Impl::prepare() {
+  try {
+    playbin();
+    return true;
+  } catch (const std::exception& e) {
+    pipeline_error_ = e.what();
+    return false;
+  }
 }
 
 Playbin& Engine::Impl::playbin() {
   if (!pipeline_) {
-    warm_up_.cancel();
     pipeline_ = std::make_unique<Pipeline>(*this);
     pipeline_->playbin.set_volume(volume_);
     pipeline_->playbin.set_muted(muted_);
@@ -228,7 +229,13 @@ void Engine::Impl::set_muted(bool muted) {
 }
 
 void Engine::Impl::start_go() {
-  playbin();  // GStreamer reads the address too
+  // GStreamer reads the address too. Without its playback plugins nothing can play.
+  if (!prepare()) {
+    wanted_ = false;
+    set_state(PlaybackState::Failed);
+    emit(Failure{FailureReason::MissingDecoder, pipeline_error_});
+    return;
+  }
   if (!usable_address(uri_)) {
     wanted_ = false;
     halt();
@@ -396,6 +403,10 @@ void Engine::Impl::emit(const PlayerEvent& event) {
 }
 
 Engine::Engine(Listener listener) : impl_(std::make_unique<Impl>(std::move(listener))) {}
+
+void Engine::prepare() {
+  impl_->prepare();
+}
 
 // The pipeline goes down to NULL before this returns: sound stops at once.
 Engine::~Engine() = default;

@@ -54,7 +54,6 @@ class Engine {
  public:
   using Listener = std::function<void(const PlayerEvent&)>;
 
-  // Throws std::runtime_error when GStreamer's playback plugins are missing.
   explicit Engine(Listener listener);
   ~Engine();
   Engine(const Engine&) = delete;
@@ -68,6 +67,10 @@ class Engine {
   // is playing and waits for Play. Stopped, or Idle for an empty address.
   void load(const std::string& uri);
   void handle(const PlayerCommand& command);
+  // Makes the pipeline now rather than at the first address: GStreamer takes tens of
+  // milliseconds to load its registry and plugins. Without its playback plugins, the first
+  // address ends in Failed (MissingDecoder).
+  void prepare();
 
   PlaybackState state() const;
   int volume() const;

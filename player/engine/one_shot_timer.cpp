@@ -4,12 +4,10 @@
 
 namespace player {
 
-void OneShotTimer::start(std::chrono::milliseconds delay, std::function<void()> callback,
-                         int priority) {
+void OneShotTimer::start(std::chrono::milliseconds delay, std::function<void()> callback) {
   cancel();
   callback_ = std::move(callback);
-  source_ = g_timeout_add_full(priority, static_cast<guint>(delay.count()),
-                               &OneShotTimer::on_timeout, this, nullptr);
+  source_ = g_timeout_add(static_cast<guint>(delay.count()), &OneShotTimer::on_timeout, this);
 }
 
 void OneShotTimer::cancel() {

@@ -16,9 +16,7 @@ class OneShotTimer {
   OneShotTimer(const OneShotTimer&) = delete;
   OneShotTimer& operator=(const OneShotTimer&) = delete;
 
-  // At a priority below the default, the call waits until the loop has nothing more urgent.
-  void start(std::chrono::milliseconds delay, std::function<void()> callback,
-             int priority = G_PRIORITY_DEFAULT);
+  void start(std::chrono::milliseconds delay, std::function<void()> callback);
   void cancel();
   bool pending() const { return source_ != 0; }
 
