@@ -5,6 +5,7 @@
 
 #include <gmodule.h>
 
+#include "base/glib_handles.h"
 #include "forms/runtime_error.h"
 #include "web_player/browser_members.h"
 
@@ -16,15 +17,11 @@ struct ModuleClose {
 };
 using ModulePtr = std::unique_ptr<GModule, ModuleClose>;
 
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-
 // The module's place is fixed relative to the program, the same in the build folder and once
 // installed (bin/sorvanti beside lib/.../sorvanti/), so the program can be moved as a whole.
 std::string module_path() {
-  std::unique_ptr<gchar, GFree> program(g_file_read_link("/proc/self/exe", nullptr));
-  std::unique_ptr<gchar, GFree> folder(g_path_get_dirname(program ? program.get() : "."));
+  base::GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
+  base::GCharPtr folder(g_path_get_dirname(program ? program.get() : "."));
   return std::string(folder.get()) + "/" + SORVANTI_BROWSER_MODULE;
 }
 

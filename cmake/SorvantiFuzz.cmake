@@ -15,9 +15,8 @@ if(SORVANTI_FUZZ)
   add_custom_target(sorvanti_fuzz_targets)
 endif()
 
-# sorvanti_fuzz_target(NAME n SOURCES ... [LIBS ...] CORPUS dir)
-# SOURCES hold LLVMFuzzerTestOneInput and, where the reader has no small library of its own,
-# the reader's sources. CORPUS is the committed seed corpus (relative to the calling folder).
+# sorvanti_fuzz_target(NAME n SOURCES ... LIBS ... CORPUS dir)
+# SOURCES hold LLVMFuzzerTestOneInput; LIBS the reader's own small library. CORPUS is the committed seed corpus (relative to the calling folder).
 # Each target leaves build-dir/fuzz/<n>.target: its binary on the first line, its corpus on
 # the second, which is how scripts/fuzz finds them all.
 function(sorvanti_fuzz_target)

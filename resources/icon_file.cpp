@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+
 namespace resources {
 namespace {
 
@@ -28,51 +31,17 @@ std::size_t palette_entries(int bits_per_pixel) {
   return std::size_t{1} << bits_per_pixel;
 }
 
-class ByteWriter {
- public:
-  void u8(std::uint8_t v) { bytes_.push_back(v); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
-  }
-  void u32(std::uint32_t v) {
-    u16(static_cast<std::uint16_t>(v));
-    u16(static_cast<std::uint16_t>(v >> 16));
-  }
-  void zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
-  std::vector<std::uint8_t>& bytes() { return bytes_; }
+using base::ByteWriter;
 
- private:
-  std::vector<std::uint8_t> bytes_;
-};
+using base::ByteReader;
 
-// Reads little-endian values from a bounded window of the file; every read is checked.
-class ByteReader {
- public:
-  ByteReader(std::span<const std::uint8_t> bytes, std::string what)
-      : bytes_(bytes), what_(std::move(what)) {}
-  std::uint8_t u8() { return take(1)[0]; }
-  std::uint16_t u16() {
-    auto b = take(2);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  }
-  std::uint32_t u32() {
-    std::uint32_t low = u16();
-    return low | (static_cast<std::uint32_t>(u16()) << 16);
-  }
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  std::span<const std::uint8_t> take(std::size_t n) {
-    if (n > bytes_.size() - pos_) throw MalformedIconFile(what_ + " is truncated");
-    auto part = bytes_.subspan(pos_, n);
-    pos_ += n;
-    return part;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::string what_;
-  std::size_t pos_ = 0;
-};
+// Every read is checked: one that would pass the end of the part being read says which part
+// was cut short.
+ByteReader reader_of(std::span<const std::uint8_t> bytes, const std::string& what) {
+  return ByteReader(bytes, [what](std::size_t, const std::string&, const std::string&) {
+    throw MalformedIconFile(what + " is truncated");
+  });
+}
 
 std::string image_name(std::size_t index) {
   return "icon image " + std::to_string(index + 1);
@@ -113,7 +82,7 @@ void write_packed_row(ByteWriter& out, const std::uint8_t* values, int count, in
     const int shift = 8 - bits - static_cast<int>(bit % 8);
     row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (values[x] << shift));
   }
-  out.bytes().insert(out.bytes().end(), row.begin(), row.end());
+  out.bytes(row);
 }
 
 void write_image(ByteWriter& out, const IconImage& image) {
@@ -150,7 +119,7 @@ struct DirectoryEntry {
 };
 
 std::vector<DirectoryEntry> read_directory(std::span<const std::uint8_t> file) {
-  ByteReader in(file, "the icon directory");
+  auto in = reader_of(file, "the icon directory");
   if (in.u16() != 0) throw MalformedIconFile("not an icon file: reserved field is not zero");
   if (in.u16() != kIconResourceType) throw MalformedIconFile("not an icon file: type is not 1");
   const std::size_t count = in.u16();
@@ -161,8 +130,8 @@ std::vector<DirectoryEntry> read_directory(std::span<const std::uint8_t> file) {
     e.height = in.u8();
     if (e.width == 0) e.width = kMaxSide;  // a byte holds 1 to 255; 0 stands for 256
     if (e.height == 0) e.height = kMaxSide;
-    in.take(2);  // colour count and reserved: the bitmap header says the same, and better
-    in.u16();    // planes
+    in.bytes(2);  // colour count and reserved: the bitmap header says the same, and better
+    in.u16();     // planes
     e.bits_per_pixel = in.u16();
     e.size = in.u32();
     e.offset = in.u32();
@@ -190,7 +159,7 @@ std::vector<std::uint8_t> read_packed_rows(ByteReader& in, int width, int height
   std::vector<std::uint8_t> values(static_cast<std::size_t>(width) * height);
   const auto value_mask = static_cast<std::uint8_t>((1 << bits) - 1);
   for (int y = height - 1; y >= 0; --y) {
-    const auto row = in.take(row_bytes);
+    const auto row = in.bytes(row_bytes);
     for (int x = 0; x < width; ++x) {
       const std::size_t bit = static_cast<std::size_t>(x) * bits;
       const int shift = 8 - bits - static_cast<int>(bit % 8);
@@ -205,7 +174,7 @@ IconImage read_image(std::span<const std::uint8_t> bytes, const DirectoryEntry& 
                      std::size_t index) {
   const auto name = image_name(index);
   auto fail = [&](const std::string& why) { throw MalformedIconFile(name + ": " + why); };
-  ByteReader in(bytes, name);
+  auto in = reader_of(bytes, name);
   if (bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P') fail("PNG images are not read");
   if (in.u32() != kBitmapHeaderSize) fail("bitmap header is not 40 bytes");
   IconImage image;
@@ -223,13 +192,13 @@ IconImage read_image(std::span<const std::uint8_t> bytes, const DirectoryEntry& 
   if (entry.bits_per_pixel != 0 && entry.bits_per_pixel != image.bits_per_pixel)
     fail("bit depth disagrees with the directory");
   if (in.u32() != 0) fail("compressed bitmaps are not read");
-  in.take(12);  // image size and resolution: derived, not trusted
+  in.bytes(12);  // image size and resolution: derived, not trusted
   std::size_t colours = in.u32();
-  in.take(4);  // colours important
+  in.bytes(4);  // colours important
   if (colours == 0 || colours > palette_entries(image.bits_per_pixel))
     colours = palette_entries(image.bits_per_pixel);
   for (std::size_t i = 0; i < colours; ++i) {
-    const auto q = in.take(4);
+    const auto q = in.bytes(4);
     image.palette.push_back({q[2], q[1], q[0]});
   }
   image.indices = read_packed_rows(in, image.width, image.height, image.bits_per_pixel);
@@ -273,7 +242,7 @@ std::vector<std::uint8_t> encode_icon(const std::vector<IconImage>& images) {
   }
   for (const auto& image : images)
     write_image(out, image);
-  return std::move(out.bytes());
+  return out.take();
 }
 
 std::vector<IconImage> decode_icon(std::span<const std::uint8_t> file) {

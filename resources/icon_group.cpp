@@ -2,21 +2,26 @@
 
 #include <string>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "resources/icon_file.h"
-#include "resources/little_endian.h"
 
 namespace resources {
 namespace {
 
-using le::put_u16;
-using le::put_u32;
-using le::u16_at;
-using le::u32_at;
+using base::ByteReader;
+using base::ByteWriter;
 
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kFileEntrySize = 16;
 constexpr std::size_t kGroupEntrySize = 14;
 constexpr std::uint16_t kIconType = 1;
+
+ByteReader group_reader(std::span<const std::uint8_t> group) {
+  return ByteReader(group, [](std::size_t, const std::string&, const std::string&) {
+    throw MalformedIconGroup("the icon group is cut short");
+  });
+}
 
 }  // namespace
 
@@ -25,39 +30,46 @@ IconResources split_icon_file(std::span<const std::uint8_t> icon_file, std::uint
   const std::size_t count = decode_icon(icon_file).size();
   if (count - 1 > 0xFFFFu - first_id)
     throw InvalidIconImage("icon identifiers from " + std::to_string(first_id) + " run past 65535");
+  const ByteReader file(icon_file, [](std::size_t, const std::string&, const std::string& en) {
+    throw MalformedIconFile(en);
+  });
   IconResources out;
-  out.group.assign(icon_file.begin(), icon_file.begin() + kHeaderSize);
+  ByteWriter group;
+  group.bytes(icon_file.first(kHeaderSize));
   for (std::size_t i = 0; i < count; ++i) {
-    const auto entry = icon_file.subspan(kHeaderSize + i * kFileEntrySize, kFileEntrySize);
+    const std::size_t entry = kHeaderSize + i * kFileEntrySize;
     const auto id = static_cast<std::uint16_t>(first_id + i);
-    out.group.insert(out.group.end(), entry.begin(), entry.begin() + 12);
-    put_u16(out.group, id);
-    const auto image = icon_file.subspan(u32_at(entry, 12), u32_at(entry, 8));
+    group.bytes(icon_file.subspan(entry, 12));
+    group.u16(id);
+    const auto image = icon_file.subspan(file.u32_at(entry + 12), file.u32_at(entry + 8));
     out.icons.push_back({id, {image.begin(), image.end()}});
   }
+  out.group = group.take();
   return out;
 }
 
 std::vector<IconGroupEntry> decode_icon_group(std::span<const std::uint8_t> group) {
-  if (group.size() < kHeaderSize) throw MalformedIconGroup("the icon group is cut short");
-  if (u16_at(group, 0) != 0 || u16_at(group, 2) != kIconType)
+  ByteReader in = group_reader(group);
+  if (in.u16() != 0 || in.u16() != kIconType)
     throw MalformedIconGroup("not an icon group: its header is not 0, 1");
-  const std::size_t count = u16_at(group, 4);
+  const std::size_t count = in.u16();
   if (count == 0) throw MalformedIconGroup("the icon group names no image");
   if (group.size() != kHeaderSize + count * kGroupEntrySize)
     throw MalformedIconGroup("the icon group's " + std::to_string(group.size()) +
                              " bytes do not hold its " + std::to_string(count) + " entries");
   std::vector<IconGroupEntry> entries;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = kHeaderSize + i * kGroupEntrySize;
     IconGroupEntry e;
-    e.width = group[at] == 0 ? 256 : group[at];  // a byte holds 1 to 255; 0 stands for 256
-    e.height = group[at + 1] == 0 ? 256 : group[at + 1];
-    e.colour_count = group[at + 2];
-    e.planes = u16_at(group, at + 4);
-    e.bits_per_pixel = u16_at(group, at + 6);
-    e.byte_count = u32_at(group, at + 8);
-    e.id = u16_at(group, at + 12);
+    e.width = in.u8();
+    e.height = in.u8();
+    if (e.width == 0) e.width = 256;  // a byte holds 1 to 255; 0 stands for 256
+    if (e.height == 0) e.height = 256;
+    e.colour_count = in.u8();
+    in.u8();  // reserved
+    e.planes = in.u16();
+    e.bits_per_pixel = in.u16();
+    e.byte_count = in.u32();
+    e.id = in.u16();
     entries.push_back(e);
   }
   return entries;
@@ -67,8 +79,9 @@ std::vector<std::uint8_t> join_icon_group(
     std::span<const std::uint8_t> group,
     const std::function<std::vector<std::uint8_t>(std::uint16_t id)>& icon) {
   const auto entries = decode_icon_group(group);
-  std::vector<std::uint8_t> file(group.begin(), group.begin() + kHeaderSize);
-  std::vector<std::uint8_t> images;
+  ByteWriter file;
+  file.bytes(group.first(kHeaderSize));
+  ByteWriter images;
   std::size_t offset = kHeaderSize + entries.size() * kFileEntrySize;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto bytes = icon(entries[i].id);
@@ -76,14 +89,13 @@ std::vector<std::uint8_t> join_icon_group(
       throw MalformedIconGroup("icon " + std::to_string(entries[i].id) + " holds " +
                                std::to_string(bytes.size()) + " bytes, not the group's " +
                                std::to_string(entries[i].byte_count));
-    const auto entry = group.subspan(kHeaderSize + i * kGroupEntrySize, 12);
-    file.insert(file.end(), entry.begin(), entry.end());
-    put_u32(file, static_cast<std::uint32_t>(offset));
+    file.bytes(group.subspan(kHeaderSize + i * kGroupEntrySize, 12));
+    file.u32(static_cast<std::uint32_t>(offset));
     offset += bytes.size();
-    images.insert(images.end(), bytes.begin(), bytes.end());
+    images.bytes(bytes);
   }
-  file.insert(file.end(), images.begin(), images.end());
-  return file;
+  file.bytes(images.take());
+  return file.take();
 }
 
 }  // namespace resources

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "resources/little_endian.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 
 namespace resources {
 namespace {
 
-using le::put_u16;
-using le::put_u32;
-using le::u16_at;
-using le::u32_at;
+using base::ByteWriter;
 
 constexpr std::uint32_t kSignature = 0xFEEF04BD;
 constexpr std::uint32_t kStructureVersion = 0x00010000;
@@ -47,13 +45,10 @@ struct OutBlock {
   std::vector<OutBlock> children;
 };
 
-void put_text(std::vector<std::uint8_t>& out, const std::u16string& s) {
+void put_text(ByteWriter& out, const std::u16string& s) {
   for (char16_t c : s)
-    put_u16(out, c);
-  put_u16(out, 0);
-}
-void pad4(std::vector<std::uint8_t>& out) {
-  out.resize(align4(out.size()), 0);
+    out.u16(c);
+  out.u16(0);
 }
 
 void check_text(const std::u16string& s, const char* what) {
@@ -64,24 +59,21 @@ void check_text(const std::u16string& s, const char* what) {
 // Every block starts on a 4-byte boundary of the record, so padding by the block's own
 // offset is padding by the record's.
 std::vector<std::uint8_t> write_block(const OutBlock& block) {
-  std::vector<std::uint8_t> out(kHeaderSize, 0);
+  ByteWriter out;
+  out.zeros(kHeaderSize);
   put_text(out, block.key);
-  pad4(out);
-  out.insert(out.end(), block.value.begin(), block.value.end());
+  out.pad_to(4);
+  out.bytes(block.value);
   for (const auto& child : block.children) {
-    pad4(out);
-    const auto bytes = write_block(child);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    out.pad_to(4);
+    out.bytes(write_block(child));
   }
   if (out.size() > 0xFFFF)
     throw InvalidVersionRecord("block \"" + narrow(block.key) + "\" is over 64 KiB");
-  out[0] = static_cast<std::uint8_t>(out.size());
-  out[1] = static_cast<std::uint8_t>(out.size() >> 8);
-  out[2] = static_cast<std::uint8_t>(block.value_length);
-  out[3] = static_cast<std::uint8_t>(block.value_length >> 8);
-  out[4] = static_cast<std::uint8_t>(block.type);
-  out[5] = 0;
-  return out;
+  out.u16_at(0, static_cast<std::uint16_t>(out.size()));
+  out.u16_at(2, block.value_length);
+  out.u16_at(4, block.type);
+  return out.take();
 }
 
 std::uint32_t high(const FourPartVersion& v) {
@@ -93,12 +85,14 @@ std::uint32_t low(const FourPartVersion& v) {
 
 OutBlock fixed_part_block(const FixedVersionInfo& f) {
   OutBlock root{kRootKey, kBinary, static_cast<std::uint16_t>(kFixedPartSize), {}, {}};
+  ByteWriter value;
   for (std::uint32_t v :
        {kSignature, kStructureVersion, high(f.file_version), low(f.file_version),
         high(f.product_version), low(f.product_version), f.flags_mask, f.flags, f.operating_system,
         f.file_type, f.file_subtype, static_cast<std::uint32_t>(f.file_date >> 32),
         static_cast<std::uint32_t>(f.file_date)})
-    put_u32(root.value, v);
+    value.u32(v);
+  root.value = value.take();
   return root;
 }
 
@@ -108,7 +102,9 @@ OutBlock string_block(const VersionString& s) {
   if (s.value.size() >= 0x7FFF)
     throw InvalidVersionRecord("value of " + narrow(s.key) + " is too long");
   OutBlock block{s.key, kText, static_cast<std::uint16_t>(s.value.size() + 1), {}, {}};
-  put_text(block.value, s.value);
+  ByteWriter value;
+  put_text(value, s.value);
+  block.value = value.take();
   return block;
 }
 
@@ -123,6 +119,17 @@ struct InBlock {
 
 [[noreturn]] void fail(const std::string& why) {
   throw MalformedVersionRecord(why);
+}
+
+// The reads below check their bounds first; one past the end is a record cut short all the same.
+std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const base::ByteReader in(bytes, [](std::size_t, const std::string&, const std::string&) {
+    fail("the record is cut short");
+  });
+  return in.u16_at(at);
+}
+std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return u16_at(bytes, at) | (static_cast<std::uint32_t>(u16_at(bytes, at + 2)) << 16);
 }
 
 // Reads the block at `offset`, which must end by `limit`. Offsets are from the record's start.
@@ -254,10 +261,12 @@ std::vector<std::uint8_t> encode_version_record(const VersionRecord& record) {
                  static_cast<std::uint16_t>(record.translations.size() * 4),
                  {},
                  {}};
+    ByteWriter value;
     for (const auto& t : record.translations) {
-      put_u16(var.value, t.language);
-      put_u16(var.value, t.code_page);
+      value.u16(t.language);
+      value.u16(t.code_page);
     }
+    var.value = value.take();
     root.children.push_back({kVarFileInfoKey, kText, 0, {}, {std::move(var)}});
   }
   return write_block(root);

@@ -25,18 +25,6 @@ const waitsForPlay = (m) => m.preload === 'none' && !m.autoplay && m.paused && !
 return [...document.querySelectorAll('audio, video')].some(waitsForPlay) ? document.title : null;
 )";
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
-
-std::string take_string(gchar* owned) {
-  std::unique_ptr<gchar, GFree> text(owned);
-  return text ? std::string(text.get()) : std::string();
-}
-
 // What a question to the page answered: its value, or nothing once the browser is gone.
 struct PageAnswer {
   GObjectPtr<JSCValue> value;
@@ -47,7 +35,7 @@ template <typename Finish>
 PageAnswer take_answer(GObject* view, GAsyncResult* result, Finish finish) {
   GError* raw_error = nullptr;
   PageAnswer answer{GObjectPtr<JSCValue>(finish(WEBKIT_WEB_VIEW(view), result, &raw_error))};
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  base::GErrorPtr error(raw_error);
   answer.browser_gone = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
   return answer;
 }

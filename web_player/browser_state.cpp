@@ -2,21 +2,26 @@
 
 #include <cmath>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/hex.h"
 #include "forms/runtime_error.h"
-#include "web_player/byte_reader.h"
 #include "web_player/guid.h"
 #include "web_player/shell_link.h"
 
 namespace web_player {
 namespace {
 
+using base::ByteReader;
+using base::ByteWriter;
+
 // An extent beyond a few metres is a garbled record, not a browser.
 constexpr std::uint32_t kMaxExtent = 1'000'000;
 
-forms::RuntimeError malformed(std::size_t offset, const std::string& es, const std::string& en) {
-  return forms::RuntimeError(-2147467259,
-                             "Estado del navegador no válido en " + hex_offset(offset) + ": " + es,
-                             "Invalid browser state at " + hex_offset(offset) + ": " + en);
+[[noreturn]] void malformed(std::size_t offset, const std::string& es, const std::string& en) {
+  throw forms::RuntimeError(-2147467259,
+                            "Estado del navegador no válido en " + base::hex(offset) + ": " + es,
+                            "Invalid browser state at " + base::hex(offset) + ": " + en);
 }
 
 std::uint32_t extent(ByteReader& in, const char* es, const char* en) {

@@ -1,18 +1,23 @@
 #include "web_player/image_list_state.h"
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/hex.h"
 #include "forms/runtime_error.h"
-#include "web_player/byte_reader.h"
 
 namespace web_player {
 namespace {
 
+using base::ByteReader;
+using base::ByteWriter;
+
 constexpr std::uint32_t kBitmapHeaderSize = 40;
 constexpr std::uint16_t kBitsPerPixel = 24;
 
-forms::RuntimeError malformed(std::size_t offset, const std::string& es, const std::string& en) {
-  return forms::RuntimeError(
-      -2147467259, "Estado de la lista de imágenes no válido en " + hex_offset(offset) + ": " + es,
-      "Invalid image list state at " + hex_offset(offset) + ": " + en);
+[[noreturn]] void malformed(std::size_t offset, const std::string& es, const std::string& en) {
+  throw forms::RuntimeError(
+      -2147467259, "Estado de la lista de imágenes no válido en " + base::hex(offset) + ": " + es,
+      "Invalid image list state at " + base::hex(offset) + ": " + en);
 }
 
 std::uint32_t row_bytes(int width) {

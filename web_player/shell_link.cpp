@@ -1,9 +1,13 @@
 #include "web_player/shell_link.h"
 
+#include "base/hex.h"
 #include "web_player/guid.h"
 
 namespace web_player {
 namespace {
+
+using base::ByteReader;
+using base::ByteWriter;
 
 constexpr std::uint32_t kShowNormal = 1;
 constexpr std::uint8_t kRootFolderItem = 0x1F;
@@ -15,7 +19,7 @@ constexpr std::size_t kUrlItemFixed = 2 + 1 + 1 + 4;
 constexpr std::size_t kUrlItemTail = 2;
 
 std::string hexbyte(unsigned v) {
-  return hex_offset(v);
+  return base::hex(v);
 }
 
 void encode_url_item(ByteWriter& out, const std::string& location) {

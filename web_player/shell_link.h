@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "web_player/byte_reader.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 
 // The shell link that ends the browser's stored state: a 76-byte header, then (when the link
 // has a target) an ID list naming the Internet folder and one web address, then the 4-byte
@@ -15,10 +16,10 @@ inline constexpr std::uint32_t kHasLinkTargetIdList = 0x01;
 inline constexpr std::uint32_t kIsUnicode = 0x80;
 
 // Writes the link of a start location; "" writes a link with no target.
-void encode_shell_link(ByteWriter& out, const std::string& location);
+void encode_shell_link(base::ByteWriter& out, const std::string& location);
 
 // Reads a link up to and including its terminal block and gives its start location ("" for
 // a link with no target). Throws through the reader's failure on anything it cannot accept.
-std::string decode_shell_link(ByteReader& in);
+std::string decode_shell_link(base::ByteReader& in);
 
 }  // namespace web_player

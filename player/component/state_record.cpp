@@ -1,12 +1,13 @@
 #include "player/component/state_record.h"
 
 #include <bit>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/hex.h"
+#include "base/utf8.h"
 #include "forms/runtime_error.h"
-#include "player/engine/utf8.h"
 
 namespace player {
 namespace {
@@ -18,52 +19,38 @@ enum TypeCode : std::uint16_t { kInt32 = 3, kDouble = 5, kString = 8, kBool = 11
 // keeps a garbled count from asking for gigabytes.
 constexpr std::uint32_t kMaxStringBytes = 64 * 1024;
 
-std::string hex(std::uint64_t value, int digits = 2) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
+using base::hex;
+namespace utf8 = base::utf8;
 
 std::string dec(std::uint64_t value) {
   return std::to_string(value);
 }
 
-forms::RuntimeError malformed(std::size_t offset, const std::string& es, const std::string& en) {
+[[noreturn]] void malformed(std::size_t offset, const std::string& es, const std::string& en) {
   // Same number as any failure of the component: the forms runtime shows the description.
-  return forms::RuntimeError(
+  throw forms::RuntimeError(
       -2147467259, "Registro de estado del reproductor no válido en " + hex(offset) + ": " + es,
       "Invalid player state record at " + hex(offset) + ": " + en);
 }
 
 class Writer {
  public:
-  void u16(std::uint16_t v) { put(v, 2); }
-  void u32(std::uint32_t v) { put(v, 4); }
-  void i32(std::int32_t v) { typed(kInt32), u32(static_cast<std::uint32_t>(v)); }
-  void dbl(double v) { typed(kDouble), put(std::bit_cast<std::uint64_t>(v), 8); }
-  void boolean(bool v) { typed(kBool), u16(v ? 0xFFFF : 0); }
+  void u32(std::uint32_t v) { out_.u32(v); }
+  void i32(std::int32_t v) { typed(kInt32), out_.u32(static_cast<std::uint32_t>(v)); }
+  void dbl(double v) { typed(kDouble), out_.u64(std::bit_cast<std::uint64_t>(v)); }
+  void boolean(bool v) { typed(kBool), out_.u16(v ? 0xFFFF : 0); }
   void str(const std::string& utf8);
-  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+  std::vector<std::uint8_t> take() { return out_.take(); }
 
  private:
-  void typed(TypeCode code) { u16(code); }
-  void put(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i)
-      bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  std::vector<std::uint8_t> bytes_;
+  void typed(TypeCode code) { out_.u16(code); }
+  base::ByteWriter out_;
 };
 
 // Our own settings are UTF-8; anything that is not is kept byte by byte as Latin-1.
 std::u16string utf8_to_utf16(const std::string& s) {
-  std::u32string points;
-  if (auto decoded = utf8::decode(s))
-    points = std::move(*decoded);
-  else
-    for (char c : s)
-      points.push_back(static_cast<unsigned char>(c));
   std::u16string out;
-  for (char32_t cp : points) {
+  for (char32_t cp : utf8::decode_or_latin1(s)) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -78,16 +65,16 @@ std::u16string utf8_to_utf16(const std::string& s) {
 void Writer::str(const std::string& utf8) {
   typed(kString);
   auto units = utf8_to_utf16(utf8);
-  u32(static_cast<std::uint32_t>(units.size() * 2 + 2));
+  out_.u32(static_cast<std::uint32_t>(units.size() * 2 + 2));
   for (char16_t u : units)
-    u16(u);
-  u16(0);
+    out_.u16(u);
+  out_.u16(0);
 }
 
 // Reads the record front to back; every read checks the bytes left first.
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes, malformed) {}
 
   std::uint32_t u32(const char* what) { return static_cast<std::uint32_t>(take(4, what)); }
   std::int32_t i32(const char* what) {
@@ -106,51 +93,54 @@ class Reader {
   std::uint64_t take(std::size_t n, const char* what);
   void expect(TypeCode code, const char* what);
 
-  std::span<const std::uint8_t> bytes_;
-  std::size_t pos_ = 0;
+  base::ByteReader in_;
 };
 
+// Each read names the field that the record ends before.
 std::uint64_t Reader::take(std::size_t n, const char* what) {
-  if (bytes_.size() - pos_ < n)
-    throw malformed(pos_, std::string("el registro termina antes de ") + std::string(what),
-                    std::string("the record ends before ") + std::string(what));
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    v |= std::uint64_t{bytes_[pos_ + i]} << (8 * i);
-  pos_ += n;
-  return v;
+  if (in_.remaining() < n)
+    malformed(in_.offset(), std::string("el registro termina antes de ") + std::string(what),
+              std::string("the record ends before ") + std::string(what));
+  switch (n) {
+    case 2:
+      return in_.u16();
+    case 4:
+      return in_.u32();
+    default:
+      return in_.u64();
+  }
 }
 
 void Reader::expect(TypeCode code, const char* what) {
-  std::size_t at = pos_;
+  std::size_t at = in_.offset();
   auto found = take(2, what);
   if (found != code)
-    throw malformed(
-        at, std::string(what) + " tiene el tipo " + dec(found) + ", se esperaba " + dec(+code),
-        std::string(what) + " has type " + dec(found) + ", expected " + dec(+code));
+    malformed(at,
+              std::string(what) + " tiene el tipo " + dec(found) + ", se esperaba " + dec(+code),
+              std::string(what) + " has type " + dec(found) + ", expected " + dec(+code));
 }
 
 bool Reader::boolean(const char* what) {
   expect(kBool, what);
-  std::size_t at = pos_;
+  std::size_t at = in_.offset();
   auto v = take(2, what);
   if (v != 0 && v != 0xFFFF)
-    throw malformed(at, std::string(what) + " no es un booleano (0x" + hex(v, 4) + ")",
-                    std::string(what) + " is not a Boolean (0x" + hex(v, 4) + ")");
+    malformed(at, std::string(what) + " no es un booleano (" + hex(v, 4) + ")",
+              std::string(what) + " is not a Boolean (" + hex(v, 4) + ")");
   return v == 0xFFFF;
 }
 
 std::string Reader::str(const char* what) {
   expect(kString, what);
-  std::size_t at = pos_;
+  std::size_t at = in_.offset();
   auto count = take(4, what);
   if (count < 2 || count % 2 != 0 || count > kMaxStringBytes)
-    throw malformed(
-        at, std::string("longitud de ") + std::string(what) + " no válida (" + dec(count) + ")",
-        std::string("invalid length of ") + std::string(what) + " (" + dec(count) + ")");
-  if (bytes_.size() - pos_ < count)
-    throw malformed(at, std::string(what) + " pasa del final del registro",
-                    std::string(what) + " runs past the end of the record");
+    malformed(at,
+              std::string("longitud de ") + std::string(what) + " no válida (" + dec(count) + ")",
+              std::string("invalid length of ") + std::string(what) + " (" + dec(count) + ")");
+  if (in_.remaining() < count)
+    malformed(at, std::string(what) + " pasa del final del registro",
+              std::string(what) + " runs past the end of the record");
   std::size_t units = count / 2 - 1;
   std::string out;
   for (std::size_t i = 0; i < units; ++i) {
@@ -158,29 +148,29 @@ std::string Reader::str(const char* what) {
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
       auto low = static_cast<std::uint32_t>(take(2, what));
       if (low < 0xDC00 || low >= 0xE000)
-        throw malformed(pos_ - 2, std::string("UTF-16 no válido en ") + std::string(what),
-                        std::string("invalid UTF-16 in ") + std::string(what));
+        malformed(in_.offset() - 2, std::string("UTF-16 no válido en ") + std::string(what),
+                  std::string("invalid UTF-16 in ") + std::string(what));
       ++i;
       u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
     } else if (u >= 0xD800 && u < 0xE000) {
-      throw malformed(pos_ - 2, std::string("UTF-16 no válido en ") + std::string(what),
-                      std::string("invalid UTF-16 in ") + std::string(what));
+      malformed(in_.offset() - 2, std::string("UTF-16 no válido en ") + std::string(what),
+                std::string("invalid UTF-16 in ") + std::string(what));
     } else if (u == 0) {
-      throw malformed(pos_ - 2, std::string(what) + " contiene un carácter nulo",
-                      std::string(what) + " contains a null character");
+      malformed(in_.offset() - 2, std::string(what) + " contiene un carácter nulo",
+                std::string(what) + " contains a null character");
     }
     utf8::append(out, u);
   }
   if (take(2, what) != 0)
-    throw malformed(pos_ - 2, std::string(what) + " no termina en cero",
-                    std::string(what) + " is not terminated");
+    malformed(in_.offset() - 2, std::string(what) + " no termina en cero",
+              std::string(what) + " is not terminated");
   return out;
 }
 
 void Reader::end() const {
-  if (pos_ != bytes_.size())
-    throw malformed(pos_, std::string("sobran ") + dec(bytes_.size() - pos_) + " bytes",
-                    dec(bytes_.size() - pos_) + " bytes too many");
+  if (in_.remaining() != 0)
+    malformed(in_.offset(), std::string("sobran ") + dec(in_.remaining()) + " bytes",
+              dec(in_.remaining()) + " bytes too many");
 }
 
 }  // namespace
@@ -220,9 +210,9 @@ PlayerSettings decode_state_record(std::span<const std::uint8_t> record) {
   Reader r(record);
   auto version = r.u32("version");
   if (version != kStateRecordVersion)
-    throw malformed(
-        0, std::string("versión ") + dec(version) + ", se esperaba " + dec(kStateRecordVersion),
-        std::string("version ") + dec(version) + ", expected " + dec(kStateRecordVersion));
+    malformed(0,
+              std::string("versión ") + dec(version) + ", se esperaba " + dec(kStateRecordVersion),
+              std::string("version ") + dec(version) + ", expected " + dec(kStateRecordVersion));
   PlayerSettings s;
   s.url = r.str("URL");
   s.rate = r.dbl("rate");

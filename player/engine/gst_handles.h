@@ -3,11 +3,12 @@
 #include <memory>
 #include <string>
 
-#include <glib.h>
 #include <gst/gst.h>
 
-// Owners for the GLib and GStreamer handles the engine holds, so that no code outside them
-// ever unrefs or frees by hand.
+#include "base/glib_handles.h"
+
+// Owners for the GStreamer handles the engine holds (GLib's own are in base/), so that no code
+// outside them ever unrefs or frees by hand.
 namespace player {
 
 struct GstObjectUnref {
@@ -31,13 +32,6 @@ struct GstUriUnref {
 struct GstIteratorFree {
   void operator()(GstIterator* it) const { gst_iterator_free(it); }
 };
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
-
 template <typename T>
 using GstObjectPtr = std::unique_ptr<T, GstObjectUnref>;
 using GstElementPtr = GstObjectPtr<GstElement>;
@@ -48,13 +42,8 @@ using GstCapsPtr = std::unique_ptr<GstCaps, GstCapsUnref>;
 using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
 using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-using GCharPtr = std::unique_ptr<gchar, GFree>;
-
-// A string GLib handed over to us, as std::string ("" for null).
-inline std::string take_string(gchar* owned) {
-  GCharPtr p(owned);
-  return p ? std::string(p.get()) : std::string();
-}
+using base::GCharPtr;
+using base::GErrorPtr;
+using base::take_string;
 
 }  // namespace player

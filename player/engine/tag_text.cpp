@@ -1,9 +1,9 @@
 #include "player/engine/tag_text.h"
 
-#include "player/engine/utf8.h"
-
 #include <array>
-#include <cstdint>
+
+#include "base/title_text.h"
+#include "base/utf8.h"
 
 namespace player {
 namespace {
@@ -19,45 +19,13 @@ char32_t from_windows_1252(char32_t c) {
   return c;
 }
 
-// Longer than anyone reads in a now-playing line: some stations put whole adverts in their
-// titles, and ICY allows 4 KB. The strip ends what it cannot fit with "…" anyway; the cut
-// keeps the tooltip and the desktop's media controls from showing a wall of text.
-constexpr std::size_t kLongestText = 300;
-
-bool blank(char32_t c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0;
-}
-
 }  // namespace
 
 std::string tag_text(std::string_view raw) {
-  std::u32string text;
-  if (auto decoded = utf8::decode(raw)) {
-    text = std::move(*decoded);
-  } else {
-    for (char c : raw)
-      text.push_back(static_cast<unsigned char>(c));
-  }
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && blank(text[begin]))
-    ++begin;
-  while (end > begin && blank(text[end - 1]))
-    --end;
-  std::string out;
-  std::size_t kept = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    char32_t c = from_windows_1252(text[i]);
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';    // one line: "Artist\r\nSong"
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;  // controls show as boxes
-    if (kept == kLongestText) {
-      utf8::append(out, U'…');
-      break;
-    }
-    utf8::append(out, c);
-    ++kept;
-  }
-  return out;
+  std::u32string text = base::utf8::decode_or_latin1(raw);
+  for (char32_t& c : text)
+    c = from_windows_1252(c);
+  return base::title_text(text);
 }
 
 }  // namespace player

@@ -1,6 +1,6 @@
-#include "player/engine/utf8.h"
+#include "base/utf8.h"
 
-namespace player::utf8 {
+namespace base::utf8 {
 
 std::optional<std::u32string> decode(std::string_view s) {
   std::u32string out;
@@ -50,4 +50,12 @@ void append(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace player::utf8
+std::u32string decode_or_latin1(std::string_view bytes) {
+  if (auto decoded = decode(bytes)) return std::move(*decoded);
+  std::u32string out;
+  for (char c : bytes)
+    out.push_back(static_cast<unsigned char>(c));
+  return out;
+}
+
+}  // namespace base::utf8
