@@ -2,6 +2,7 @@
 
 #include <gtkmm/widget.h>
 
+#include "base/title_text.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "web_player/safe_web_view.h"
@@ -114,10 +115,11 @@ forms::Variant BrowserComponent::invoke(forms::DispId id, forms::CallKind kind,
   }
 }
 
+// The page's title or address is the page's to choose: a caption gets it as one line, cut.
 std::string BrowserComponent::location_name() const {
-  if (!title_.empty()) return title_;
+  if (!title_.empty()) return base::title_text(title_);
   const char* uri = webkit_web_view_get_uri(view_.get());
-  return uri != nullptr ? uri : state_.start_location;
+  return base::title_text(uri != nullptr ? uri : state_.start_location);
 }
 
 void BrowserComponent::navigate(const std::string& address) {

@@ -45,7 +45,8 @@ class BrowserComponent : public forms::HostedComponent {
                         std::span<const forms::Variant> args) override;
 
   bool busy() const { return busy_; }
-  // The page's title; for a page with none, its address.
+  // The page's title; for a page with none, its address. Either as one line of at most 300
+  // characters.
   std::string location_name() const;
 
  private:

@@ -145,6 +145,9 @@ TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoads
 TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
   server.add("/sin-titulo", {.body = "<!DOCTYPE html><html><body>Hola</body></html>"});
   server.add("/falta", {.status = 404, .body = html_page("No encontrado")});
+  // A caption shows one line of at most 300 characters, whatever the page's name.
+  server.add("/titulo-enorme", {.body = html_page("Radio " + std::string(1 << 20, 'x'))});
+  const std::string long_address = server.url("/sin-titulo?" + std::string(8 * 1024, 'a'));
   const std::string refused =
       "http://127.0.0.1:" + std::to_string(testsupport::free_loopback_port()) + "/radio";
   const std::string unopenable = web_player::kUnopenableTitle;
@@ -153,6 +156,8 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
   } cases[] = {
       {server.url("/sin-titulo"), server.url("/sin-titulo")},  // its address
       {server.url("/falta"), "No encontrado"},                 // the server's own page
+      {server.url("/titulo-enorme"), "Radio " + std::string(294, 'x') + "…"},
+      {long_address, long_address.substr(0, 300) + "…"},
       {refused, unopenable},
       {"http://127.0.0.1:25/", unopenable},  // a port WebKit refuses without a word
       {"file:///etc/hostname", unopenable},
