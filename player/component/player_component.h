@@ -6,9 +6,9 @@
 #include <string>
 
 #include "forms/hosted_component.h"
-#include "mpris/service.h"
 #include "player/component/state_record.h"
 #include "player/engine/engine.h"
+#include "player/media_controls/service.h"
 #include "player/player_identity.h"
 #include "player/strip/strip.h"
 
@@ -31,7 +31,7 @@ class PlayerComponent : public forms::HostedComponent {
                         std::span<const forms::Variant> args) override;
 
   const Engine& engine() const { return engine_; }
-  const mpris::Service& media_controls() const { return media_controls_; }
+  const media_controls::Service& media_controls() const { return media_controls_; }
 
  private:
   void put_url(const std::string& url);
@@ -41,7 +41,7 @@ class PlayerComponent : public forms::HostedComponent {
 
   PlayerSettings settings_;
   Strip strip_;
-  mpris::Service media_controls_;
+  media_controls::Service media_controls_;
   // After strip_ and media_controls_: gone first, so it never tells one that is gone.
   Engine engine_;
   std::string url_;

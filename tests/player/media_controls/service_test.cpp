@@ -13,7 +13,7 @@
 #include <giomm/dbusconnection.h>
 #include <giomm/init.h>
 
-#include "mpris/service.h"
+#include "player/media_controls/service.h"
 #include "tests/support/bus/playerctl.h"
 #include "tests/support/loop/pump.h"
 
@@ -50,7 +50,8 @@ class MprisService : public ::testing::Test {
   }
 
   std::vector<PlayerCommand> commands;
-  mpris::Service service{kAppId, [this](const PlayerCommand& c) { commands.push_back(c); }};
+  player::media_controls::Service service{
+      kAppId, [this](const PlayerCommand& c) { commands.push_back(c); }};
 };
 
 TEST_F(MprisService, IdentifiesItselfUnderItsName) {
@@ -197,21 +198,23 @@ TEST(MprisServiceName, SecondInstanceTakesItsOwnName) {
           Gio::DBus::CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
   // Asked again while an earlier test's service may still be giving the name back.
   auto take_name = [&] {
-    auto reply = other->call_sync("/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                                  Glib::VariantContainerBase::create_tuple(
-                                      {Glib::Variant<Glib::ustring>::create(mpris::kBusName),
-                                       Glib::Variant<guint32>::create(4 /* do not queue */)}),
-                                  "org.freedesktop.DBus");
+    auto reply = other->call_sync(
+        "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        Glib::VariantContainerBase::create_tuple(
+            {Glib::Variant<Glib::ustring>::create(player::media_controls::kBusName),
+             Glib::Variant<guint32>::create(4 /* do not queue */)}),
+        "org.freedesktop.DBus");
     return Glib::VariantBase::cast_dynamic<Glib::Variant<guint32>>(reply.get_child(0)).get() ==
            1 /* primary owner */;
   };
   ASSERT_TRUE(testsupport::pump_until(take_name, 5s));
 
   std::vector<PlayerCommand> commands;
-  mpris::Service service(kAppId, [&](const PlayerCommand& c) { commands.push_back(c); });
+  player::media_controls::Service service(kAppId,
+                                          [&](const PlayerCommand& c) { commands.push_back(c); });
   ASSERT_TRUE(testsupport::pump_until([&] { return !service.bus_name().empty(); }, 5s));
-  EXPECT_EQ(service.bus_name(),
-            std::string(mpris::kBusName) + ".instance" + std::to_string(::getpid()));
+  EXPECT_EQ(service.bus_name(), std::string(player::media_controls::kBusName) + ".instance" +
+                                    std::to_string(::getpid()));
   EXPECT_EQ(playerctl(service.bus_name(), {"pause"}).exit_code, 0);
   EXPECT_EQ(commands.size(), 1u);
 }

@@ -7,7 +7,7 @@
 
 // Owners of what the session bus hands out by number: a name asked for and an object
 // exported. Dropping one gives it back, so the name and the object go with their owner.
-namespace mpris {
+namespace player::media_controls {
 
 class OwnedName {
  public:
@@ -46,4 +46,4 @@ class ObjectRegistration {
   guint id_;
 };
 
-}  // namespace mpris
+}  // namespace player::media_controls

@@ -1,6 +1,6 @@
-#include "mpris/interface_xml.h"
+#include "player/media_controls/interface_xml.h"
 
-namespace mpris {
+namespace player::media_controls {
 
 namespace {
 
@@ -74,4 +74,4 @@ const Glib::RefPtr<Gio::DBus::InterfaceInfo>& player_interface_info() {
   return info;
 }
 
-}  // namespace mpris
+}  // namespace player::media_controls

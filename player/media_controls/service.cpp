@@ -1,12 +1,12 @@
-#include "mpris/service.h"
+#include "player/media_controls/service.h"
 
 #include <unistd.h>
 
 #include <map>
 
-#include "mpris/interface_xml.h"
+#include "player/media_controls/interface_xml.h"
 
-namespace mpris {
+namespace player::media_controls {
 
 namespace {
 
@@ -141,4 +141,4 @@ Glib::VariantBase Service::root_property(const Glib::ustring& name) const {
   return {};
 }
 
-}  // namespace mpris
+}  // namespace player::media_controls

@@ -13,7 +13,7 @@
 // The player as a desktop's media controls see it: what the player's events tell, turned into
 // the values of the media player interface, and what a client's calls ask, turned into the
 // player's own commands. Knows no bus: the service carries these values over D-Bus.
-namespace mpris {
+namespace player::media_controls {
 
 class PlayerProperties {
  public:
@@ -43,4 +43,4 @@ class PlayerProperties {
   int volume_ = 50;
 };
 
-}  // namespace mpris
+}  // namespace player::media_controls

@@ -8,14 +8,14 @@
 #include <giomm/dbusconnection.h>
 #include <giomm/dbusinterfacevtable.h>
 
-#include "mpris/bus_handles.h"
-#include "mpris/player_properties.h"
+#include "player/media_controls/bus_handles.h"
+#include "player/media_controls/player_properties.h"
 #include "player/player_command.h"
 #include "player/player_event.h"
 
 // The player on the session bus as every Linux media player is: the desktop's media keys and
 // controls, and tools such as playerctl, see what plays and can play, pause and stop it.
-namespace mpris {
+namespace player::media_controls {
 
 // The bus name's base; a second Sorvanti running at the same time takes
 // "org.mpris.MediaPlayer2.sorvanti.instance<pid>".
@@ -76,4 +76,4 @@ class Service {
   bool without_bus_ = false;
 };
 
-}  // namespace mpris
+}  // namespace player::media_controls

@@ -1,4 +1,4 @@
-#include "mpris/player_properties.h"
+#include "player/media_controls/player_properties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include <glibmm/variantdbusstring.h>
 
-namespace mpris {
+namespace player::media_controls {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::optional<player::PlayerCommand> PlayerProperties::command_for_volume(double
   return player::SetVolume{static_cast<int>(std::lround(clamped * 100.0))};
 }
 
-}  // namespace mpris
+}  // namespace player::media_controls
