@@ -7,7 +7,7 @@
 
 #include "base/glib_handles.h"
 #include "forms/runtime_error.h"
-#include "web_player/browser_members.h"
+#include "web_player/browser/browser_interface.h"
 
 namespace app {
 namespace {

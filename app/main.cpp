@@ -3,7 +3,7 @@
 #include "app/browser_module.h"
 #include "app/project.h"
 #include "forms/application.h"
-#include "web_player/browser_members.h"
+#include "web_player/browser/browser_interface.h"
 
 namespace {
 

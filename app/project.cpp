@@ -5,10 +5,10 @@
 #include "player/component/player_component.h"
 #include "resources/resources.h"
 #include "station_panel/form1.h"
-#include "web_player/browser_members.h"
-#include "web_player/components.h"
-#include "web_player/image_list_component.h"
-#include "web_player/navegador.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/window/components.h"
+#include "web_player/window/image_list_component.h"
+#include "web_player/window/navegador.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "station_panel/catalogue.h"
 
-#include "web_player/navegador.h"
+#include "web_player/window/navegador.h"
 
 #ifndef SORVANTI_STATION_SERVER
 #error "SORVANTI_STATION_SERVER must name the host that serves the catalogue's streams"

@@ -14,8 +14,8 @@
 #include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/loop/pump.h"
-#include "web_player/browser_members.h"
-#include "web_player/navegador.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/window/navegador.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/support/servers/station_server.h"
-#include "web_player/browser_members.h"
+#include "web_player/browser/browser_interface.h"
 
 namespace {
 

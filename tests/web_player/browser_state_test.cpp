@@ -6,8 +6,8 @@
 #include "forms/design.h"
 #include "forms/runtime_error.h"
 #include "tests/web_player/stored_state.h"
-#include "web_player/browser_state.h"
-#include "web_player/navegador_design.h"
+#include "web_player/stored_state/browser_state.h"
+#include "web_player/window/navegador_design.h"
 
 namespace {
 

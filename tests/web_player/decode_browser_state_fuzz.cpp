@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "forms/runtime_error.h"
-#include "web_player/browser_state.h"
+#include "web_player/stored_state/browser_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   web_player::BrowserState state;

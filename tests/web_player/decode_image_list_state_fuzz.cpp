@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "forms/runtime_error.h"
-#include "web_player/image_list_state.h"
+#include "web_player/stored_state/image_list_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   web_player::ImageListState state;

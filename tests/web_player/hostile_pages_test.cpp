@@ -21,8 +21,8 @@
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
-#include "web_player/browser_members.h"
-#include "web_player/webkit_handles.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/browser/webkit_handles.h"
 
 namespace {
 

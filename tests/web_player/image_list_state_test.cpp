@@ -2,8 +2,8 @@
 
 #include "forms/runtime_error.h"
 #include "tests/web_player/stored_state.h"
-#include "web_player/image_list_state.h"
-#include "web_player/navegador_design.h"
+#include "web_player/stored_state/image_list_state.h"
+#include "web_player/window/navegador_design.h"
 
 namespace {
 

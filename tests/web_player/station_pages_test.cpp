@@ -12,8 +12,8 @@
 #include "tests/support/servers/child_process.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/web_player/web_player_fixture.h"
-#include "web_player/browser_members.h"
-#include "web_player/navegador.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/window/navegador.h"
 
 #ifndef SORVANTI_CATALOGUE_SERVER_SCRIPT
 #error "SORVANTI_CATALOGUE_SERVER_SCRIPT must name station_server/catalogue-server"

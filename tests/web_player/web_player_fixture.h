@@ -11,10 +11,10 @@
 #include "resources/resources.h"
 #include "tests/support/forms/recording_presenter.h"
 #include "tests/support/loop/pump.h"
-#include "web_player/browser_component.h"
-#include "web_player/components.h"
-#include "web_player/navegador_design.h"
-#include "web_player/web_player_window.h"
+#include "web_player/browser/browser_component.h"
+#include "web_player/window/components.h"
+#include "web_player/window/navegador_design.h"
+#include "web_player/window/web_player_window.h"
 
 namespace testsupport {
 

@@ -13,8 +13,8 @@
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
-#include "web_player/browser_state.h"
-#include "web_player/unopenable_page.h"
+#include "web_player/browser/unopenable_page.h"
+#include "web_player/stored_state/browser_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "web_player/navegador.h"
+#include "web_player/window/navegador.h"
 
-#include "web_player/navegador_design.h"
+#include "web_player/window/navegador_design.h"
 
 namespace web_player {
 

@@ -1,4 +1,4 @@
-#include "web_player/page_loads.h"
+#include "web_player/browser/page_loads.h"
 
 namespace web_player {
 

@@ -1,4 +1,4 @@
-#include "web_player/unopenable_page.h"
+#include "web_player/browser/unopenable_page.h"
 
 namespace web_player {
 namespace {

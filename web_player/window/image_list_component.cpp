@@ -1,4 +1,4 @@
-#include "web_player/image_list_component.h"
+#include "web_player/window/image_list_component.h"
 
 #include "forms/runtime_error.h"
 

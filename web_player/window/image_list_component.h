@@ -7,7 +7,7 @@
 #include <gtkmm/box.h>
 
 #include "forms/hosted_component.h"
-#include "web_player/image_list_state.h"
+#include "web_player/stored_state/image_list_state.h"
 
 namespace web_player {
 

@@ -1,4 +1,4 @@
-#include "web_player/web_address.h"
+#include "web_player/browser/web_address.h"
 
 #include <memory>
 

@@ -9,10 +9,10 @@
 #include <webkit2/webkit2.h>
 
 #include "forms/hosted_component.h"
-#include "web_player/browser_members.h"
-#include "web_player/browser_state.h"
-#include "web_player/page_loads.h"
-#include "web_player/webkit_handles.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/browser/page_loads.h"
+#include "web_player/browser/webkit_handles.h"
+#include "web_player/stored_state/browser_state.h"
 
 namespace Gtk {
 class Widget;

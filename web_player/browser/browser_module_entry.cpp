@@ -1,6 +1,6 @@
 #include <gmodule.h>
 
-#include "web_player/browser_members.h"
+#include "web_player/browser/browser_interface.h"
 
 // What the program looks up in the browser module: the one way in, a plain function pointer
 // under a C name.

@@ -1,7 +1,7 @@
-#include "web_player/web_player_window.h"
+#include "web_player/window/web_player_window.h"
 
 #include "forms/resume_next.h"
-#include "web_player/browser_members.h"
+#include "web_player/browser/browser_interface.h"
 
 namespace web_player {
 

@@ -1,7 +1,7 @@
-#include "web_player/components.h"
+#include "web_player/window/components.h"
 
-#include "web_player/browser_members.h"
-#include "web_player/image_list_component.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/window/image_list_component.h"
 
 namespace web_player {
 

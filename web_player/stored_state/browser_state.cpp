@@ -1,4 +1,4 @@
-#include "web_player/browser_state.h"
+#include "web_player/stored_state/browser_state.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "base/byte_writer.h"
 #include "base/hex.h"
 #include "forms/runtime_error.h"
-#include "web_player/guid.h"
-#include "web_player/shell_link.h"
+#include "web_player/stored_state/guid.h"
+#include "web_player/stored_state/shell_link.h"
 
 namespace web_player {
 namespace {

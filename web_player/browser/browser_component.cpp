@@ -1,13 +1,13 @@
-#include "web_player/browser_component.h"
+#include "web_player/browser/browser_component.h"
 
 #include <gtkmm/widget.h>
 
 #include "base/title_text.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
-#include "web_player/safe_web_view.h"
-#include "web_player/unopenable_page.h"
-#include "web_player/web_address.h"
+#include "web_player/browser/safe_web_view.h"
+#include "web_player/browser/unopenable_page.h"
+#include "web_player/browser/web_address.h"
 
 namespace web_player {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "web_player/webkit_handles.h"
+#include "web_player/browser/webkit_handles.h"
 
 namespace web_player {
 

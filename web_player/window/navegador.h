@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/runtime.h"
-#include "web_player/web_player_window.h"
+#include "web_player/window/web_player_window.h"
 
 namespace web_player {
 

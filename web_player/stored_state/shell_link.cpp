@@ -1,7 +1,7 @@
-#include "web_player/shell_link.h"
+#include "web_player/stored_state/shell_link.h"
 
 #include "base/hex.h"
-#include "web_player/guid.h"
+#include "web_player/stored_state/guid.h"
 
 namespace web_player {
 namespace {

@@ -1,4 +1,4 @@
-#include "web_player/image_list_state.h"
+#include "web_player/stored_state/image_list_state.h"
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"

@@ -1,9 +1,9 @@
-#include "web_player/navegador_design.h"
+#include "web_player/window/navegador_design.h"
 
-#include "web_player/browser_members.h"
-#include "web_player/browser_state.h"
-#include "web_player/image_list_component.h"
-#include "web_player/image_list_state.h"
+#include "web_player/browser/browser_interface.h"
+#include "web_player/stored_state/browser_state.h"
+#include "web_player/stored_state/image_list_state.h"
+#include "web_player/window/image_list_component.h"
 
 namespace web_player {
 namespace {

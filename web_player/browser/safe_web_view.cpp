@@ -1,4 +1,4 @@
-#include "web_player/safe_web_view.h"
+#include "web_player/browser/safe_web_view.h"
 
 #include <cstring>
 
