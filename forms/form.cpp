@@ -220,9 +220,8 @@ void Form::unload() {
 
 void Form::set_caption(const std::string& caption) {
   caption_ = caption;
-  // Handlers may set the same caption again and again (a web player window says
-  // "Trabajando..." at every tick of its 5 ms timer while its page loads); GTK would pass each
-  // one on to the X server and the window manager.
+  // Handlers may set the same caption at every tick of a timer; GTK would pass each one on to
+  // the X server and the window manager.
   if (loaded_ && loaded_->window.get_title() != caption) loaded_->window.set_title(caption);
 }
 

@@ -121,10 +121,8 @@ void Runtime::form_unloaded(Form& form, std::unique_ptr<Disposable> remains) {
   std::erase(loaded_forms_, &form);
   if (remains) {
     disposed_.push_back(std::move(remains));
-    // Right after the unloading event returns, ahead of everything else waiting. At the usual
-    // idle priority, a page that kept the loop busy (one loading itself afresh in a loop) put
-    // it off for as long as it went on: the closed window's browser kept loading and raising
-    // events, and its page kept its sound and its web process.
+    // Right after the unloading event returns, ahead of everything else waiting: a window that
+    // keeps the loop busy must not put off its own end.
     if (!dispose_idle_.connected())
       dispose_idle_ = Glib::signal_idle().connect(
           [this] {

@@ -22,19 +22,12 @@ namespace web_player {
 
 // The web browser hosted on a web player window: a WebKit view behind the late-bound seam.
 //
-// A navigation is under way (Busy) from Navigate, or from the page going elsewhere by
-// itself, until the page has finished loading and its title is known: WebKit sets the title
-// only just after a load finishes, so the browser asks the finished page for it before it
-// calls itself idle. Then it raises DownloadComplete, once per navigation that ends, whether
-// the page loaded, the load was stopped or it failed. A page that cannot be loaded, or an
-// address that is no web address, shows the browser's own short page saying so.
-//
-// A page whose player waits for a press of play (an <audio> or <video> that preloads
-// nothing) has finished loading once it is parsed and has all it asked for, although this
-// WebKit (2.50) calls its load finished only about 3.2 s later: its media backend leaves such
-// a player "loading" until WebKit gives up waiting on it as stalled. The browser asks the page
-// once it is parsed, and again each time its last download ends, whether such a player is all
-// that is left, and is idle as soon as it is.
+// Busy from Navigate (or the page going elsewhere by itself) until the page has loaded and
+// its title has been read back, since WebKit sets the title only after the load; then
+// DownloadComplete, once per navigation that ends. A page whose player waits for a press of
+// play has loaded once it is parsed and nothing else is under way, which the browser asks the
+// page, as WebKit holds such a load back for seconds. A page that cannot be had shows the
+// browser's own short page. docs/web-player.md tells the whole of it.
 class BrowserComponent : public forms::HostedComponent {
  public:
   explicit BrowserComponent(const BrowserState& state);

@@ -65,8 +65,8 @@ void configure(WebKitSettings* s) {
   webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
   webkit_settings_set_enable_developer_extras(s, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(s, FALSE);
-  // Drawn without GPU compositing: a web player page looks the same, and the web process
-  // takes about 55 MB less (measured: 211 MB against 156 MB).
+  // Drawn without GPU compositing: a web player page looks the same, and its web process
+  // takes far less memory (docs/web-player.md).
   webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
