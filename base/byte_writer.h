@@ -21,7 +21,6 @@ class ByteWriter {
   void pad_to(std::size_t alignment) { zeros((alignment - bytes_.size() % alignment) % alignment); }
 
   void u16_at(std::size_t at, std::uint16_t v) { put_at(at, v, 2); }
-  void u32_at(std::size_t at, std::uint32_t v) { put_at(at, v, 4); }
 
   std::size_t size() const { return bytes_.size(); }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
