@@ -141,10 +141,23 @@ TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoads
   EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
 }
 
-// Where a load ends when the page has no name of its own or cannot be had.
+// Where a load ends when the page has no name of its own, cannot be had, or goes elsewhere
+// while it loads.
 TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
   server.add("/sin-titulo", {.body = "<!DOCTYPE html><html><body>Hola</body></html>"});
   server.add("/falta", {.status = 404, .body = html_page("No encontrado")});
+  // A page whose player waits for play goes elsewhere while its picture is still on its way:
+  // neither what it said of its player nor the end of its downloads counts for the page it
+  // goes to.
+  server.add("/redirige", {.body = html_page("Origen",
+                                             "<img src='/tarde.svg'><audio controls preload='none' "
+                                             "src='/vivo.mp3'></audio><script>setTimeout(() => "
+                                             "location.replace('/destino'), 300)</script>")});
+  server.add("/tarde.svg",
+             {.content_type = "image/svg+xml",
+              .body = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
+              .delay = 3s});
+  server.add("/destino", {.body = html_page("Destino")});
   const std::string refused =
       "http://127.0.0.1:" + std::to_string(testsupport::free_loopback_port()) + "/radio";
   const std::string unopenable = web_player::kUnopenableTitle;
@@ -153,6 +166,7 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
   } cases[] = {
       {server.url("/sin-titulo"), server.url("/sin-titulo")},  // its address
       {server.url("/falta"), "No encontrado"},                 // the server's own page
+      {server.url("/redirige"), "Destino"},                    // where it went
       {refused, unopenable},
       {"http://127.0.0.1:25/", unopenable},  // a port WebKit refuses without a word
       {"file:///etc/hostname", unopenable},
