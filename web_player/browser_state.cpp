@@ -5,6 +5,7 @@
 #include "forms/runtime_error.h"
 #include "web_player/byte_reader.h"
 #include "web_player/guid.h"
+#include "web_player/invalid_stored_state.h"
 #include "web_player/shell_link.h"
 
 namespace web_player {
@@ -19,10 +20,20 @@ forms::RuntimeError malformed(std::size_t offset, const std::string& es, const s
                              "Invalid browser state at " + hex_offset(offset) + ": " + en);
 }
 
+bool extent_in_range(std::uint32_t value) {
+  return value != 0 && value <= kMaxExtent;
+}
+
+void put_extent(ByteWriter& out, std::uint32_t value, const char* what) {
+  if (!extent_in_range(value))
+    throw InvalidStoredState(std::string(what) + " " + std::to_string(value) + " out of range");
+  out.u32(value);
+}
+
 std::uint32_t extent(ByteReader& in, const char* es, const char* en) {
   const std::size_t at = in.offset();
   const std::uint32_t value = in.u32();
-  if (value == 0 || value > kMaxExtent)
+  if (!extent_in_range(value))
     in.fail(at, std::string(es) + " " + std::to_string(value) + " fuera de rango",
             std::string(en) + " " + std::to_string(value) + " out of range");
   return value;
@@ -33,8 +44,8 @@ std::uint32_t extent(ByteReader& in, const char* es, const char* en) {
 std::vector<std::uint8_t> encode_browser_state(const BrowserState& state) {
   ByteWriter out;
   out.u32(kBrowserFixedPartSize);
-  out.u32(state.extent_width);
-  out.u32(state.extent_height);
+  put_extent(out, state.extent_width, "width");
+  put_extent(out, state.extent_height, "height");
   out.u32(state.folder_view_mode);
   out.u32(state.folder_view_flags);
   out.zeros(16);

@@ -2,6 +2,7 @@
 
 #include "forms/runtime_error.h"
 #include "web_player/byte_reader.h"
+#include "web_player/invalid_stored_state.h"
 
 namespace web_player {
 namespace {
@@ -19,22 +20,37 @@ std::uint32_t row_bytes(int width) {
   return (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
 }
 
+bool side_in_range(std::uint32_t value) {
+  return value != 0 && value <= kMaxImageSide;
+}
+
+void put_side(ByteWriter& out, int value, const char* what) {
+  if (value < 0 || !side_in_range(static_cast<std::uint32_t>(value)))
+    throw InvalidStoredState(std::string(what) + " " + std::to_string(value) + " out of range");
+  out.u32(static_cast<std::uint32_t>(value));
+}
+
 int side(ByteReader& in, const char* es, const char* en) {
   const std::size_t at = in.offset();
   const std::uint32_t value = in.u32();
-  if (value == 0 || value > kMaxImageSide)
+  if (!side_in_range(value))
     in.fail(at, std::string(es) + " " + std::to_string(value) + " fuera de rango",
             std::string(en) + " " + std::to_string(value) + " out of range");
   return static_cast<int>(value);
 }
 
 void encode_image(ByteWriter& out, const ListImage& image) {
+  ByteWriter header;
+  put_side(header, image.width, "image width");
+  put_side(header, image.height, "image height");
+  if (image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+    throw InvalidStoredState(std::to_string(image.pixels.size()) + " pixels for an image of " +
+                             std::to_string(image.width) + " x " + std::to_string(image.height));
   const std::uint32_t stride = row_bytes(image.width);
   const std::uint32_t data = stride * static_cast<std::uint32_t>(image.height);
   out.u32(kBitmapHeaderSize + data);
   out.u32(kBitmapHeaderSize);
-  out.u32(static_cast<std::uint32_t>(image.width));
-  out.u32(static_cast<std::uint32_t>(image.height));
+  out.bytes(header.take());
   out.u16(1);
   out.u16(kBitsPerPixel);
   out.u32(0);  // uncompressed
@@ -92,10 +108,12 @@ ImageListState web_player_icons() {
 std::vector<std::uint8_t> encode_image_list_state(const ImageListState& state) {
   ByteWriter out;
   out.u32(kImageListHeaderSize);
-  out.u32(static_cast<std::uint32_t>(state.image_width));
-  out.u32(static_cast<std::uint32_t>(state.image_height));
+  put_side(out, state.image_width, "width");
+  put_side(out, state.image_height, "height");
   out.u8(state.mask_color.red), out.u8(state.mask_color.green), out.u8(state.mask_color.blue);
   out.u8(0);
+  if (state.images.size() > kMaxImages)
+    throw InvalidStoredState(std::to_string(state.images.size()) + " images are too many");
   out.u32(static_cast<std::uint32_t>(state.images.size()));
   for (const ListImage& image : state.images)
     encode_image(out, image);
