@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
@@ -34,23 +35,28 @@ struct GFree {
 };
 
 // What a script run in the page gives back, as text; "" for no answer within the deadline.
-std::string page_answer(WebKitWebView* view, const char* script) {
+// WebKit may answer later still: the answer is shared with the callback, which owns its share.
+std::string page_answer(WebKitWebView* view, const char* script,
+                        std::chrono::milliseconds deadline = 5s) {
   struct Answer {
     bool done = false;
     std::string text;
-  } answer;
+  };
+  auto answer = std::make_shared<Answer>();
   webkit_web_view_evaluate_javascript(
       view, script, -1, nullptr, nullptr, nullptr,
       +[](GObject* v, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        a->done = true;
+        const std::unique_ptr<std::shared_ptr<Answer>> share(
+            static_cast<std::shared_ptr<Answer>*>(data));
+        Answer& a = **share;
+        a.done = true;
         web_player::GObjectPtr<JSCValue> value(
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr));
-        if (value) a->text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
+        if (value) a.text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
       },
-      &answer);
-  pump_until([&] { return answer.done; });
-  return answer.text;
+      new std::shared_ptr<Answer>(answer));
+  pump_until([&] { return answer->done; }, deadline);
+  return answer->text;
 }
 
 TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
@@ -121,6 +127,19 @@ TEST_F(WebPlayerWindowTest, APlayerWaitingForPlayDoesNotHoldBackThePagesName) {
   page_answer(view, "reproductor.play(); 'ok'");
   EXPECT_TRUE(pump_until([&] { return server.requests("/vivo.mp3") > 0; }));
   EXPECT_TRUE(errors.empty());
+}
+
+// page_answer gives up at its deadline; the answer that comes later goes nowhere, least of all
+// into the next question's answer.
+TEST_F(WebPlayerWindowTest, AnAnswerThatComesAfterTheDeadlineIsDropped) {
+  server.add("/radio", {.body = html_page("Radio")});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  window.show();
+  ASSERT_TRUE(settles(window));
+  auto* view = WEBKIT_WEB_VIEW(browser(window).widget().gobj());
+  EXPECT_EQ(
+      page_answer(view, "const t = Date.now(); while (Date.now() - t < 300) {} 'tarde'", 50ms), "");
+  EXPECT_EQ(page_answer(view, "'a tiempo'"), "a tiempo");
 }
 
 TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoadsAfresh) {
