@@ -24,10 +24,10 @@ bool side_in_range(std::uint32_t value) {
   return value != 0 && value <= kMaxImageSide;
 }
 
-void put_side(ByteWriter& out, int value, const char* what) {
+std::uint32_t writable_side(int value, const char* what) {
   if (value < 0 || !side_in_range(static_cast<std::uint32_t>(value)))
     throw InvalidStoredState(std::string(what) + " " + std::to_string(value) + " out of range");
-  out.u32(static_cast<std::uint32_t>(value));
+  return static_cast<std::uint32_t>(value);
 }
 
 int side(ByteReader& in, const char* es, const char* en) {
@@ -40,17 +40,17 @@ int side(ByteReader& in, const char* es, const char* en) {
 }
 
 void encode_image(ByteWriter& out, const ListImage& image) {
-  ByteWriter header;
-  put_side(header, image.width, "image width");
-  put_side(header, image.height, "image height");
-  if (image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+  const std::uint32_t width = writable_side(image.width, "image width");
+  const std::uint32_t height = writable_side(image.height, "image height");
+  if (image.pixels.size() != std::size_t{width} * height)
     throw InvalidStoredState(std::to_string(image.pixels.size()) + " pixels for an image of " +
-                             std::to_string(image.width) + " x " + std::to_string(image.height));
+                             std::to_string(width) + " x " + std::to_string(height));
   const std::uint32_t stride = row_bytes(image.width);
-  const std::uint32_t data = stride * static_cast<std::uint32_t>(image.height);
+  const std::uint32_t data = stride * height;
   out.u32(kBitmapHeaderSize + data);
   out.u32(kBitmapHeaderSize);
-  out.bytes(header.take());
+  out.u32(width);
+  out.u32(height);
   out.u16(1);
   out.u16(kBitsPerPixel);
   out.u32(0);  // uncompressed
@@ -108,8 +108,8 @@ ImageListState web_player_icons() {
 std::vector<std::uint8_t> encode_image_list_state(const ImageListState& state) {
   ByteWriter out;
   out.u32(kImageListHeaderSize);
-  put_side(out, state.image_width, "width");
-  put_side(out, state.image_height, "height");
+  out.u32(writable_side(state.image_width, "width"));
+  out.u32(writable_side(state.image_height, "height"));
   out.u8(state.mask_color.red), out.u8(state.mask_color.green), out.u8(state.mask_color.blue);
   out.u8(0);
   if (state.images.size() > kMaxImages)
