@@ -47,10 +47,14 @@ class Writer {
   base::ByteWriter out_;
 };
 
-// Our own settings are UTF-8; anything that is not is kept byte by byte as Latin-1.
+// What the reader gives back is UTF-8 without NULs: anything else would not come back as it
+// was written.
 std::u16string utf8_to_utf16(const std::string& s) {
+  const std::optional<std::u32string> points = utf8::decode(s);
+  if (!points) throw InvalidStateRecord("a text of the settings is not UTF-8");
   std::u16string out;
-  for (char32_t cp : utf8::decode_or_latin1(s)) {
+  for (char32_t cp : *points) {
+    if (cp == 0) throw InvalidStateRecord("a text of the settings holds a NUL");
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -65,7 +69,10 @@ std::u16string utf8_to_utf16(const std::string& s) {
 void Writer::str(const std::string& utf8) {
   typed(kString);
   auto units = utf8_to_utf16(utf8);
-  out_.u32(static_cast<std::uint32_t>(units.size() * 2 + 2));
+  const std::size_t count = units.size() * 2 + 2;
+  if (count > kMaxStringBytes)
+    throw InvalidStateRecord("a text of the settings is over " + dec(kMaxStringBytes) + " bytes");
+  out_.u32(static_cast<std::uint32_t>(count));
   for (char16_t u : units)
     out_.u16(u);
   out_.u16(0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,16 @@ struct PlayerSettings {
 inline constexpr std::uint32_t kStateRecordVersion = 768;
 inline constexpr std::size_t kStateRecordSize = 164;
 
+// Settings that the record cannot hold so that the reader reads them back: a text that is not
+// UTF-8, holds a NUL or is over 64 KiB as UTF-16. Nothing is written.
+class InvalidStateRecord : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
 // Writes any settings in the record's format (the default record, kDefaultStateRecord of
-// player_identity.h, is this of PlayerSettings{}).
+// player_identity.h, is this of PlayerSettings{}); throws InvalidStateRecord for what it cannot
+// hold.
 std::vector<std::uint8_t> encode_state_record(const PlayerSettings& settings);
 
 // Reads a record. A short, long or garbled record (wrong version, a wrong type code, a string

@@ -94,6 +94,27 @@ TEST(StateRecord, OtherSettingsSurviveARoundTrip) {
   EXPECT_EQ(player::decode_state_record(player::encode_state_record(s)), s);
 }
 
+// What the reader would refuse or read back otherwise, the writer refuses.
+TEST(StateRecord, TheWriterRefusesTextsTheReaderWouldNotGiveBack) {
+  player::PlayerSettings longest;
+  longest.url = std::string(32767, 'a');  // 65,536 bytes as UTF-16 with its NUL
+  EXPECT_EQ(player::decode_state_record(player::encode_state_record(longest)), longest);
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a NUL", std::string("radio\0uno", 9)},
+      {"Latin-1, not UTF-8", "canci\xF3n"},
+      {"a surrogate written as UTF-8", "\xED\xA0\x80"},
+      {"over 64 KiB as UTF-16", std::string(32768, 'a')},
+  };
+  for (const auto& c : cases) {
+    player::PlayerSettings s;
+    s.sami_lang = c.text;
+    EXPECT_THROW(player::encode_state_record(s), player::InvalidStateRecord) << c.what;
+  }
+}
+
 struct Garble {
   const char* what;
   std::size_t offset;

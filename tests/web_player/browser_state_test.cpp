@@ -7,6 +7,7 @@
 #include "forms/runtime_error.h"
 #include "tests/web_player/stored_state.h"
 #include "web_player/stored_state/browser_state.h"
+#include "web_player/stored_state/invalid_stored_state.h"
 #include "web_player/window/navegador_design.h"
 
 namespace {
@@ -60,6 +61,29 @@ TEST(BrowserState, DecodesTheExtentAndTheStartLocation) {
 
   const BrowserState other{.extent_width = 100, .start_location = "https://radio.example/a?b=1"};
   EXPECT_EQ(decode_browser_state(web_player::encode_browser_state(other)), other);
+}
+
+// What the reader would refuse, the writer refuses.
+TEST(BrowserState, TheWriterRefusesWhatTheReaderWould) {
+  // The Internet folder (20 bytes), the address item (8 + 2 per character and its NUL + 2),
+  // the list's end (2): an ID list of 65,534 bytes.
+  const std::string longest = "http://x/" + std::string(32750 - 9, 'a');
+  const BrowserState fits{.start_location = longest};
+  EXPECT_EQ(decode_browser_state(web_player::encode_browser_state(fits)), fits);
+  const struct {
+    const char* what;
+    BrowserState state;
+  } cases[] = {
+      {"a letter outside ASCII", {.start_location = "http://radio.example/canción"}},
+      {"a space", {.start_location = "http://radio.example/a b"}},
+      {"a control character", {.start_location = "http://radio.example/\t"}},
+      {"an ID list over 64 KiB", {.start_location = longest + "a"}},
+      {"zero width", {.extent_width = 0, .start_location = ""}},
+      {"a height of kilometres", {.extent_height = 1'000'001, .start_location = ""}},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(web_player::encode_browser_state(c.state), web_player::InvalidStoredState)
+        << c.what;
 }
 
 TEST(BrowserState, EveryTruncationAndAnyExtraByteIsRejected) {

@@ -3,6 +3,7 @@
 #include "forms/runtime_error.h"
 #include "tests/web_player/stored_state.h"
 #include "web_player/stored_state/image_list_state.h"
+#include "web_player/stored_state/invalid_stored_state.h"
 #include "web_player/window/navegador_design.h"
 
 namespace {
@@ -33,6 +34,25 @@ TEST(ImageListState, PixelsComeBackWhereTheyWere) {
   state.images.push_back(
       {3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}}});
   EXPECT_EQ(decode_image_list_state(web_player::encode_image_list_state(state)), state);
+}
+
+// What the reader would refuse, the writer refuses.
+TEST(ImageListState, TheWriterRefusesWhatTheReaderWould) {
+  const web_player::ListImage dot{1, 1, {{0, 0, 0}}};
+  const struct {
+    const char* what;
+    web_player::ImageListState state;
+  } cases[] = {
+      {"width 0", {.image_width = 0, .images = {}}},
+      {"height over 256", {.image_height = 257, .images = {}}},
+      {"an image of width 0", {.images = {{0, 1, {}}}}},
+      {"an image of height over 256", {.images = {{1, 257, std::vector<web_player::Rgb>(257)}}}},
+      {"an image short of pixels", {.images = {{2, 1, {{0, 0, 0}}}}}},
+      {"too many images", {.images = std::vector(web_player::kMaxImages + 1, dot)}},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(web_player::encode_image_list_state(c.state), web_player::InvalidStoredState)
+        << c.what;
 }
 
 TEST(ImageListState, MalformedRecordsAreRejected) {

@@ -66,8 +66,24 @@ struct PageServer::TakenOver {
   }
 };
 
+// An answer held back: the request's message, held until answered or dropped, and the timer
+// that answers it.
+struct PageServer::Delayed {
+  PageServer* server;
+  GObject* message;  // owned
+  Page page;
+  guint timer = 0;
+
+  ~Delayed() {
+    if (timer != 0) g_source_remove(timer);
+    g_object_unref(message);
+  }
+  static gboolean answer_now(gpointer self);
+};
+
 PageServer::~PageServer() {
   taken_over_.clear();
+  delayed_.clear();
   soup_server_disconnect(server_.get());
 }
 
@@ -112,12 +128,17 @@ std::string body_of(SoupServerMessage* message) {
   return body;
 }
 
-struct Delayed {
-  GObject* message;  // held until answered
-  Page page;
-};
-
 }  // namespace
+
+gboolean PageServer::Delayed::answer_now(gpointer data) {
+  auto* self = static_cast<Delayed*>(data);
+  self->timer = 0;
+  auto* m = SOUP_SERVER_MESSAGE(self->message);
+  answer(m, self->page);
+  soup_server_message_unpause(m);
+  std::erase_if(self->server->delayed_, [&](const auto& d) { return d.get() == self; });
+  return G_SOURCE_REMOVE;
+}
 
 void PageServer::on_request(SoupServer*, void* raw_message, const char* path, void*, void* data) {
   auto* self = static_cast<PageServer*>(data);
@@ -135,22 +156,10 @@ void PageServer::on_request(SoupServer*, void* raw_message, const char* path, vo
     return;
   }
   soup_server_message_pause(message);
-  auto* delayed = new Delayed{G_OBJECT(g_object_ref(message)), page};
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(page.delay.count()),
-      [](gpointer d) -> gboolean {
-        auto* later = static_cast<Delayed*>(d);
-        auto* m = SOUP_SERVER_MESSAGE(later->message);
-        answer(m, later->page);
-        soup_server_message_unpause(m);
-        return G_SOURCE_REMOVE;
-      },
-      delayed,
-      [](gpointer d) {
-        auto* later = static_cast<Delayed*>(d);
-        g_object_unref(later->message);
-        delete later;
-      });
+  std::unique_ptr<Delayed> delayed(new Delayed{self, G_OBJECT(g_object_ref(message)), page});
+  delayed->timer =
+      g_timeout_add(static_cast<guint>(page.delay.count()), &Delayed::answer_now, delayed.get());
+  self->delayed_.push_back(std::move(delayed));
 }
 
 void PageServer::take_over(void* raw_message, const std::string& path, const Page& page) {

@@ -53,8 +53,8 @@ class PageServer {
   int hang_ups(const std::string& path) const;
 
  private:
-  struct Handling;
   struct TakenOver;
+  struct Delayed;
   static void on_request(SoupServer*, void* message, const char* path, void* query, void* self);
   void take_over(void* message, const std::string& path, const Page& page);
 
@@ -67,6 +67,9 @@ class PageServer {
   // Connections answered by hand (every ending but Complete), open until they end or the
   // server goes.
   std::vector<std::unique_ptr<TakenOver>> taken_over_;
+  // Answers held back for their page's delay: sent when it has passed, dropped unsent if the
+  // server goes first.
+  std::vector<std::unique_ptr<Delayed>> delayed_;
 };
 
 // A titled HTML page.

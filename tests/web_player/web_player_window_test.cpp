@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
@@ -34,23 +35,28 @@ struct GFree {
 };
 
 // What a script run in the page gives back, as text; "" for no answer within the deadline.
-std::string page_answer(WebKitWebView* view, const char* script) {
+// WebKit may answer later still: the answer is shared with the callback, which owns its share.
+std::string page_answer(WebKitWebView* view, const char* script,
+                        std::chrono::milliseconds deadline = 5s) {
   struct Answer {
     bool done = false;
     std::string text;
-  } answer;
+  };
+  auto answer = std::make_shared<Answer>();
   webkit_web_view_evaluate_javascript(
       view, script, -1, nullptr, nullptr, nullptr,
       +[](GObject* v, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        a->done = true;
+        const std::unique_ptr<std::shared_ptr<Answer>> share(
+            static_cast<std::shared_ptr<Answer>*>(data));
+        Answer& a = **share;
+        a.done = true;
         web_player::GObjectPtr<JSCValue> value(
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr));
-        if (value) a->text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
+        if (value) a.text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
       },
-      &answer);
-  pump_until([&] { return answer.done; });
-  return answer.text;
+      new std::shared_ptr<Answer>(answer));
+  pump_until([&] { return answer->done; }, deadline);
+  return answer->text;
 }
 
 TEST_F(WebPlayerWindowTest, SlowPageShowsWorkingUntilItsTitleThenStopsPolling) {
@@ -123,6 +129,19 @@ TEST_F(WebPlayerWindowTest, APlayerWaitingForPlayDoesNotHoldBackThePagesName) {
   EXPECT_TRUE(errors.empty());
 }
 
+// page_answer gives up at its deadline; the answer that comes later goes nowhere, least of all
+// into the next question's answer.
+TEST_F(WebPlayerWindowTest, AnAnswerThatComesAfterTheDeadlineIsDropped) {
+  server.add("/radio", {.body = html_page("Radio")});
+  TestPlayerWindow window(runtime, server.url("/radio"));
+  window.show();
+  ASSERT_TRUE(settles(window));
+  auto* view = WEBKIT_WEB_VIEW(browser(window).widget().gobj());
+  EXPECT_EQ(
+      page_answer(view, "const t = Date.now(); while (Date.now() - t < 300) {} 'tarde'", 50ms), "");
+  EXPECT_EQ(page_answer(view, "'a tiempo'"), "a tiempo");
+}
+
 TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoadsAfresh) {
   server.add("/radio", {.body = html_page("Radio Prueba 99.9")});
   TestPlayerWindow window(runtime, server.url("/radio"));
@@ -141,13 +160,26 @@ TEST_F(WebPlayerWindowTest, ATitledPageEndsWithItsTitleEveryTimeAndEachShowLoads
   EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
 }
 
-// Where a load ends when the page has no name of its own or cannot be had.
+// Where a load ends when the page has no name of its own, cannot be had, or goes elsewhere
+// while it loads.
 TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
   server.add("/sin-titulo", {.body = "<!DOCTYPE html><html><body>Hola</body></html>"});
   server.add("/falta", {.status = 404, .body = html_page("No encontrado")});
   // A caption shows one line of at most 300 characters, whatever the page's name.
   server.add("/titulo-enorme", {.body = html_page("Radio " + std::string(1 << 20, 'x'))});
   const std::string long_address = server.url("/sin-titulo?" + std::string(8 * 1024, 'a'));
+  // A page whose player waits for play goes elsewhere while its picture is still on its way:
+  // neither what it said of its player nor the end of its downloads counts for the page it
+  // goes to.
+  server.add("/redirige", {.body = html_page("Origen",
+                                             "<img src='/tarde.svg'><audio controls preload='none' "
+                                             "src='/vivo.mp3'></audio><script>setTimeout(() => "
+                                             "location.replace('/destino'), 300)</script>")});
+  server.add("/tarde.svg",
+             {.content_type = "image/svg+xml",
+              .body = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
+              .delay = 3s});
+  server.add("/destino", {.body = html_page("Destino")});
   const std::string refused =
       "http://127.0.0.1:" + std::to_string(testsupport::free_loopback_port()) + "/radio";
   const std::string unopenable = web_player::kUnopenableTitle;
@@ -158,6 +190,7 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
       {server.url("/falta"), "No encontrado"},                 // the server's own page
       {server.url("/titulo-enorme"), "Radio " + std::string(294, 'x') + "…"},
       {long_address, long_address.substr(0, 300) + "…"},
+      {server.url("/redirige"), "Destino"},                    // where it went
       {refused, unopenable},
       {"http://127.0.0.1:25/", unopenable},  // a port WebKit refuses without a word
       {"file:///etc/hostname", unopenable},

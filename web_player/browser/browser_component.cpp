@@ -141,8 +141,11 @@ void BrowserComponent::begin_navigation() {
 
 void BrowserComponent::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<BrowserComponent*>(data);
-  if (event == WEBKIT_LOAD_STARTED && !self->busy_) {
-    self->begin_navigation();  // the page went elsewhere by itself: a link, a form, a script
+  if (event == WEBKIT_LOAD_STARTED) {
+    // Every load is a navigation of its own, also one the page starts while still loading (a
+    // script's redirect, a meta refresh): what the page being left said or still loads
+    // counts no more.
+    self->begin_navigation();
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->committed_ = true;
     self->ask_if_only_waiting();  // answered as soon as the page is parsed

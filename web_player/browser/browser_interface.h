@@ -29,5 +29,8 @@ using BrowserMaker = decltype(&make_browser_component);
 
 // The name under which the browser module offers its BrowserMaker.
 inline constexpr const char* kBrowserMakerSymbol = "sorvanti_browser_maker";
+// The name under which it says which build it belongs to (a const char* to a text), which the
+// program compares with its own before it calls into the module.
+inline constexpr const char* kBuildIdSymbol = "sorvanti_browser_build_id";
 
 }  // namespace web_player

@@ -16,15 +16,26 @@ void PageLoads::on_started(WebKitWebView*, WebKitWebResource* resource, WebKitUR
   Load load{GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
             std::make_unique<SignalGuard>(resource)};
   // WebKit ends every load with "finished", a failed one too (after "failed").
+  load.signals->connect("failed", G_CALLBACK(on_failed), self);
   load.signals->connect("finished", G_CALLBACK(on_finished), self);
   self->loads_.insert_or_assign(resource, std::move(load));
+}
+
+void PageLoads::on_failed(WebKitWebResource* resource, GError* error, gpointer data) {
+  auto* self = static_cast<PageLoads*>(data);
+  if (auto found = self->loads_.find(resource); found != self->loads_.end())
+    found->second.cancelled =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
 }
 
 void PageLoads::on_finished(WebKitWebResource* resource, gpointer data) {
   auto* self = static_cast<PageLoads*>(data);
   // The signal holds its own reference while it runs: the resource outlives this handler.
-  self->loads_.erase(resource);
-  if (self->loads_.empty()) self->on_all_ended_();
+  auto found = self->loads_.find(resource);
+  if (found == self->loads_.end()) return;
+  const bool cancelled = found->second.cancelled;
+  self->loads_.erase(found);
+  if (self->loads_.empty() && !cancelled) self->on_all_ended_();
 }
 
 }  // namespace web_player

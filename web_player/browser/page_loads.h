@@ -12,8 +12,10 @@ namespace web_player {
 
 // The downloads of a web view still under way: the page itself, its pictures, styles, scripts,
 // frames and requests, each from the moment WebKit starts it until it has finished or failed. Told
-// each time the last one ends, so the browser can look at a page that has all it asked for. Loads
-// of a page left behind end too (cancelled), so the count needs no reset.
+// each time the last one ends, so the browser can look at a page that has all it asked for; not
+// when the last one was cancelled: WebKit cancels a page's downloads as the page is left, before
+// it says that the next page has started, and a page left has not got what it asked for. Loads
+// of a page left behind end too, so the count needs no reset.
 class PageLoads {
  public:
   PageLoads(WebKitWebView* view, std::function<void()> on_all_ended);
@@ -26,9 +28,11 @@ class PageLoads {
   struct Load {
     GObjectPtr<WebKitWebResource> resource;
     std::unique_ptr<SignalGuard> signals;
+    bool cancelled = false;
   };
   static void on_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
                          gpointer self);
+  static void on_failed(WebKitWebResource* resource, GError* error, gpointer self);
   static void on_finished(WebKitWebResource* resource, gpointer self);
 
   std::function<void()> on_all_ended_;

@@ -8,10 +8,11 @@
 
 namespace web_player {
 
-// The web context every browser of the program shares while at least one lives: ephemeral
-// (cookies, caches and storage stay in memory and go with it, so nothing is kept between
-// runs), downloads cancelled as they start, certificate errors never passed over. When the
-// last browser goes, the context and its network process go too.
+// The web context every browser of the program shares, made with the first browser and kept
+// for the rest of the run: ephemeral (cookies, caches and storage stay in memory, so nothing is
+// kept between runs, but within a run they outlast the last browser until the program ends),
+// downloads cancelled as they start, certificate errors never passed over. Its network process
+// lives as long.
 std::shared_ptr<WebKitWebContext> shared_web_context();
 
 // A web view in that context, set up as a careful embedded browser: scripts on and media

@@ -7,6 +7,7 @@
 #include "base/hex.h"
 #include "forms/runtime_error.h"
 #include "web_player/stored_state/guid.h"
+#include "web_player/stored_state/invalid_stored_state.h"
 #include "web_player/stored_state/shell_link.h"
 
 namespace web_player {
@@ -24,10 +25,20 @@ constexpr std::uint32_t kMaxExtent = 1'000'000;
                             "Invalid browser state at " + base::hex(offset) + ": " + en);
 }
 
+bool extent_in_range(std::uint32_t value) {
+  return value != 0 && value <= kMaxExtent;
+}
+
+void put_extent(ByteWriter& out, std::uint32_t value, const char* what) {
+  if (!extent_in_range(value))
+    throw InvalidStoredState(std::string(what) + " " + std::to_string(value) + " out of range");
+  out.u32(value);
+}
+
 std::uint32_t extent(ByteReader& in, const char* es, const char* en) {
   const std::size_t at = in.offset();
   const std::uint32_t value = in.u32();
-  if (value == 0 || value > kMaxExtent)
+  if (!extent_in_range(value))
     in.fail(at, std::string(es) + " " + std::to_string(value) + " fuera de rango",
             std::string(en) + " " + std::to_string(value) + " out of range");
   return value;
@@ -38,8 +49,8 @@ std::uint32_t extent(ByteReader& in, const char* es, const char* en) {
 std::vector<std::uint8_t> encode_browser_state(const BrowserState& state) {
   ByteWriter out;
   out.u32(kBrowserFixedPartSize);
-  out.u32(state.extent_width);
-  out.u32(state.extent_height);
+  put_extent(out, state.extent_width, "width");
+  put_extent(out, state.extent_height, "height");
   out.u32(state.folder_view_mode);
   out.u32(state.folder_view_flags);
   out.zeros(16);

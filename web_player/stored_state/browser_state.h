@@ -25,6 +25,8 @@ struct BrowserState {
 
 inline constexpr std::uint32_t kBrowserFixedPartSize = 76;
 
+// Throws InvalidStoredState for a state the reader would refuse (an extent of zero or of
+// kilometres, a start location that is no encoded web address).
 std::vector<std::uint8_t> encode_browser_state(const BrowserState& state);
 
 // Reads a record. A short, long or inconsistent one (a wrong size field, a link of another

@@ -4,6 +4,7 @@
 #include "base/byte_writer.h"
 #include "base/hex.h"
 #include "forms/runtime_error.h"
+#include "web_player/stored_state/invalid_stored_state.h"
 
 namespace web_player {
 namespace {
@@ -24,22 +25,37 @@ std::uint32_t row_bytes(int width) {
   return (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
 }
 
+bool side_in_range(std::uint32_t value) {
+  return value != 0 && value <= kMaxImageSide;
+}
+
+std::uint32_t writable_side(int value, const char* what) {
+  if (value < 0 || !side_in_range(static_cast<std::uint32_t>(value)))
+    throw InvalidStoredState(std::string(what) + " " + std::to_string(value) + " out of range");
+  return static_cast<std::uint32_t>(value);
+}
+
 int side(ByteReader& in, const char* es, const char* en) {
   const std::size_t at = in.offset();
   const std::uint32_t value = in.u32();
-  if (value == 0 || value > kMaxImageSide)
+  if (!side_in_range(value))
     in.fail(at, std::string(es) + " " + std::to_string(value) + " fuera de rango",
             std::string(en) + " " + std::to_string(value) + " out of range");
   return static_cast<int>(value);
 }
 
 void encode_image(ByteWriter& out, const ListImage& image) {
+  const std::uint32_t width = writable_side(image.width, "image width");
+  const std::uint32_t height = writable_side(image.height, "image height");
+  if (image.pixels.size() != std::size_t{width} * height)
+    throw InvalidStoredState(std::to_string(image.pixels.size()) + " pixels for an image of " +
+                             std::to_string(width) + " x " + std::to_string(height));
   const std::uint32_t stride = row_bytes(image.width);
-  const std::uint32_t data = stride * static_cast<std::uint32_t>(image.height);
+  const std::uint32_t data = stride * height;
   out.u32(kBitmapHeaderSize + data);
   out.u32(kBitmapHeaderSize);
-  out.u32(static_cast<std::uint32_t>(image.width));
-  out.u32(static_cast<std::uint32_t>(image.height));
+  out.u32(width);
+  out.u32(height);
   out.u16(1);
   out.u16(kBitsPerPixel);
   out.u32(0);  // uncompressed
@@ -97,10 +113,12 @@ ImageListState web_player_icons() {
 std::vector<std::uint8_t> encode_image_list_state(const ImageListState& state) {
   ByteWriter out;
   out.u32(kImageListHeaderSize);
-  out.u32(static_cast<std::uint32_t>(state.image_width));
-  out.u32(static_cast<std::uint32_t>(state.image_height));
+  out.u32(writable_side(state.image_width, "width"));
+  out.u32(writable_side(state.image_height, "height"));
   out.u8(state.mask_color.red), out.u8(state.mask_color.green), out.u8(state.mask_color.blue);
   out.u8(0);
+  if (state.images.size() > kMaxImages)
+    throw InvalidStoredState(std::to_string(state.images.size()) + " images are too many");
   out.u32(static_cast<std::uint32_t>(state.images.size()));
   for (const ListImage& image : state.images)
     encode_image(out, image);

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t kMaxImages = 1024;
 // The image list the web player windows carry: 24 x 24, silver mask, six black 1 x 1 images.
 ImageListState web_player_icons();
 
+// Throws InvalidStoredState for a state the reader would refuse (sizes out of range, too many
+// images, an image whose pixels do not fill it).
 std::vector<std::uint8_t> encode_image_list_state(const ImageListState& state);
 
 // Reads a record. A short, long or inconsistent one (a wrong header size, sizes out of range,

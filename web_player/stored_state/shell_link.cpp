@@ -2,6 +2,7 @@
 
 #include "base/hex.h"
 #include "web_player/stored_state/guid.h"
+#include "web_player/stored_state/invalid_stored_state.h"
 
 namespace web_player {
 namespace {
@@ -22,7 +23,17 @@ std::string hexbyte(unsigned v) {
   return base::hex(v);
 }
 
+// Addresses are kept in their encoded form, so every character is printable ASCII.
+bool address_character(std::uint16_t c) {
+  return c >= 0x21 && c <= 0x7E;
+}
+
 void encode_url_item(ByteWriter& out, const std::string& location) {
+  for (char c : location)
+    if (!address_character(static_cast<std::uint8_t>(c)))
+      throw InvalidStoredState("the start location holds character " +
+                               hexbyte(static_cast<std::uint8_t>(c)) +
+                               ", which is not printable ASCII");
   const std::size_t text_bytes = 2 * (location.size() + 1);
   out.u16(static_cast<std::uint16_t>(kUrlItemFixed + text_bytes + kUrlItemTail));
   out.u8(kUrlItem);
@@ -47,8 +58,7 @@ void decode_root_item(ByteReader& in, std::size_t at, std::uint16_t size) {
     in.fail(at + 4, "la carpeta raíz no es la de Internet", "the root folder is not the Internet");
 }
 
-// A web address as UTF-16 text. Addresses are kept in their encoded form, so every character
-// is printable ASCII.
+// A web address as UTF-16 text.
 std::string decode_url_item(ByteReader& in, std::size_t at, std::uint16_t size) {
   if (size < kUrlItemFixed + 2 + kUrlItemTail || size % 2 != 0)
     in.fail(at, "el elemento de dirección mide " + std::to_string(size) + " bytes",
@@ -67,7 +77,7 @@ std::string decode_url_item(ByteReader& in, std::size_t at, std::uint16_t size) 
     const std::uint16_t c = in.u16();
     left -= 2;
     if (c == 0) break;
-    if (c < 0x21 || c > 0x7E)
+    if (!address_character(c))
       in.fail(char_at, "carácter " + hexbyte(c) + " no válido en la dirección",
               "character " + hexbyte(c) + " is not valid in an address");
     location.push_back(static_cast<char>(c));
@@ -127,6 +137,9 @@ void encode_shell_link(ByteWriter& out, const std::string& location) {
     encode_url_item(items, location);
     items.u16(0);
     const std::vector<std::uint8_t> list = items.take();
+    if (list.size() > 0xFFFF)
+      throw InvalidStoredState("the start location's ID list of " + std::to_string(list.size()) +
+                               " bytes is over 64 KiB");
     out.u16(static_cast<std::uint16_t>(list.size()));
     out.bytes(list);
   }

@@ -15,7 +15,9 @@ inline constexpr std::uint32_t kShellLinkHeaderSize = 76;
 inline constexpr std::uint32_t kHasLinkTargetIdList = 0x01;
 inline constexpr std::uint32_t kIsUnicode = 0x80;
 
-// Writes the link of a start location; "" writes a link with no target.
+// Writes the link of a start location; "" writes a link with no target. A location the
+// reader would refuse (a character other than printable ASCII, an ID list over 64 KiB) throws
+// InvalidStoredState.
 void encode_shell_link(base::ByteWriter& out, const std::string& location);
 
 // Reads a link up to and including its terminal block and gives its start location ("" for
