@@ -39,6 +39,7 @@ Strip::Strip() : volume_(Gtk::Adjustment::create(kStartVolume, 0, 100, 1, 10, 0)
 void Strip::build() {
   set_size_request(kWidth, kHeight);
   set_name("player_strip");
+  name_for_screen_readers(*this, "Reproductor");
   row_.set_border_width(4);
   add(row_);
 
