@@ -34,6 +34,7 @@ struct PictureDesign {
   Rect rect;
   std::string picture;  // resource path; empty for none
   bool stretch = false;
+  std::string accessible_name;  // what a screen reader says it is; empty for nothing
 };
 
 // Text on one line, clipped to its rectangle; never sizes itself. It has its place in the

@@ -1,5 +1,6 @@
 #include "forms/label_control.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/general.h>
 #include <pangomm/layout.h>
 
@@ -16,6 +17,10 @@ void set_source(const Cairo::RefPtr<Cairo::Context>& cr, const Color& color) {
 
 LabelControl::LabelControl(const LabelDesign& design) : Control(design.name), design_(design) {
   set_size_request(to_pixels(design.rect.width), to_pixels(design.rect.height));
+  // Drawn by hand, so a screen reader learns the text from us rather than from pixels.
+  auto accessible = get_accessible();
+  accessible->set_role(Atk::ROLE_LABEL);
+  accessible->set_name(design.caption);
 }
 
 bool LabelControl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

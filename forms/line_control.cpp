@@ -1,5 +1,6 @@
 #include "forms/line_control.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/general.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ LineControl::LineControl(const LineDesign& design) : Control(design.name), desig
   left_ = std::min(x1, x2) - pen / 2;
   top_ = std::min(y1, y2) - pen / 2;
   set_size_request(std::abs(x2 - x1) + pen, std::abs(y2 - y1) + pen);
+  get_accessible()->set_role(Atk::ROLE_SEPARATOR);
 }
 
 bool LineControl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

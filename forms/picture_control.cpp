@@ -2,13 +2,21 @@
 
 #include <gdkmm/general.h>
 
+#include "forms/picture_accessible.h"
 #include "forms/twips.h"
 
 namespace forms {
 
 PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pixbuf> picture,
                                std::function<void()> on_click)
-    : Control(design.name), on_click_(std::move(on_click)) {
+    : Glib::ObjectBase("FormsPicture"),
+      Control(design.name),
+      Glib::ExtraClassInit(use_picture_accessible),
+      on_click_(std::move(on_click)),
+      accessible_name_(design.accessible_name),
+      click_later_([this] {
+        if (on_click_) on_click_();
+      }) {
   const int width = to_pixels(design.rect.width), height = to_pixels(design.rect.height);
   set_size_request(width, height);
   // Scaled once here rather than at every draw: the layout never changes.

@@ -3,22 +3,30 @@
 #include <functional>
 
 #include <gdkmm/pixbuf.h>
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/drawingarea.h>
 
 #include "forms/control.h"
 #include "forms/design.h"
+#include "forms/idle_call.h"
 
 namespace forms {
 
 // A stored picture in its rectangle, stretched to fill it or drawn at natural size from the
-// top-left corner. A press and release of the left button on it is a Click.
-class PictureControl : public Control, public Gtk::DrawingArea {
+// top-left corner. A press and release of the left button on it is a Click; so is the "click"
+// action of its accessible object, which assistive tools see as a button named by the design.
+class PictureControl : public Control, public Glib::ExtraClassInit, public Gtk::DrawingArea {
  public:
   PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pixbuf> picture,
                  std::function<void()> on_click);
 
   // What is drawn, at the size it is drawn (null when there is no picture).
   Glib::RefPtr<Gdk::Pixbuf> drawn_picture() const { return drawn_; }
+
+  const std::string& accessible_name() const { return accessible_name_; }
+  // An assistive tool's "click": the Click runs once the loop is idle, after the tool has had
+  // its answer (a handler may open a modal message box).
+  void click_from_assistive_tool() { click_later_.request(); }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -28,6 +36,8 @@ class PictureControl : public Control, public Gtk::DrawingArea {
  private:
   Glib::RefPtr<Gdk::Pixbuf> drawn_;
   std::function<void()> on_click_;
+  std::string accessible_name_;
+  IdleCall click_later_;
   bool pressed_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include "station_panel/catalogue.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "web_player/window/navegador.h"
 
 #ifndef SORVANTI_STATION_SERVER
@@ -34,10 +37,38 @@ constexpr CatalogueEntry kCatalogue[] = {
      WebOnlyLogo{"Navegador1", &default_instance_of<web_player::Navegador1>}},
 };
 
+// Whether a logo's own words already name the band ("Latina FM 101.1", "Mitre, AM 790").
+bool says_band(std::string_view logo, std::string_view band) {
+  for (std::size_t at = logo.find(band); at != std::string_view::npos;
+       at = logo.find(band, at + 1)) {
+    const std::size_t end = at + band.size();
+    const bool starts_word = at == 0 || logo[at - 1] == ' ' || logo[at - 1] == ',';
+    const bool ends_word = end == logo.size() || logo[end] == ' ' || logo[end] == ',';
+    if (starts_word && ends_word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const CatalogueEntry> catalogue() {
   return kCatalogue;
+}
+
+const CatalogueEntry& catalogue_entry(std::string_view picture) {
+  const auto* found = std::ranges::find(kCatalogue, picture, &CatalogueEntry::picture);
+  if (found == std::end(kCatalogue))
+    throw std::out_of_range("no catalogue entry for " + std::string(picture));
+  return *found;
+}
+
+std::string spoken_name(const CatalogueEntry& entry) {
+  std::string name(entry.logo);
+  if (entry.section == Section::Banner) return name + ", la radio de la casa";
+  const std::string_view band = entry.section == Section::Fm ? "FM" : "AM";
+  if (!says_band(entry.logo, band)) name += ", " + std::string(band);
+  if (std::holds_alternative<WebOnlyLogo>(entry.kind)) name += ", abre su reproductor web";
+  return name;
 }
 
 std::string stream_address(const StreamLogo& logo) {

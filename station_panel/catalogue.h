@@ -35,6 +35,14 @@ struct CatalogueEntry {
 // Every entry, Image1 to Image13.
 std::span<const CatalogueEntry> catalogue();
 
+// The entry of a picture of the main window; throws std::out_of_range for any other name.
+const CatalogueEntry& catalogue_entry(std::string_view picture);
+
+// What the picture is, said as a listener would say it: the station, its band, and whether a
+// click opens its web player ("Radio 10, AM", "Los 40 Principales, FM, abre su reproductor
+// web"); the banner is the house station.
+std::string spoken_name(const CatalogueEntry& entry);
+
 // The full address of a stream logo on the station server this program was built for.
 std::string stream_address(const StreamLogo& logo);
 

@@ -1,6 +1,7 @@
 #include "station_panel/form1_design.h"
 
 #include "player/player_identity.h"
+#include "station_panel/catalogue.h"
 
 namespace station_panel {
 namespace {
@@ -29,6 +30,15 @@ LabelDesign heading(const char* name, forms::Rect rect, const char* caption, int
           .tab_index = tab_index};
 }
 
+// A picture of the catalogue, named for screen readers after the station it shows.
+PictureDesign logo(const char* name, forms::Rect rect, const char* picture, bool stretch) {
+  return {.name = name,
+          .rect = rect,
+          .picture = picture,
+          .stretch = stretch,
+          .accessible_name = spoken_name(catalogue_entry(name))};
+}
+
 LineDesign rule(const char* name, int y) {
   return {
       .name = name, .from = {240, y}, .to = {7320, y}, .width_pixels = 3, .color = SystemColor{8}};
@@ -48,43 +58,29 @@ forms::FormDesign make_design() {
       // is drawn on top.
       .elements =
           {
-              PictureDesign{"Image13",
-                            {5760, 6120, 1440, 1200},
-                            "/sorvanti/pictures/Image13.jpg",
-                            kStretched},
-              PictureDesign{"Image12",
-                            {5760, 4440, 1455, 1335},
-                            "/sorvanti/pictures/Image12.jpg",
-                            kStretched},
-              PictureDesign{"Image11",
-                            {5760, 2880, 1455, 1335},
-                            "/sorvanti/pictures/Image11.jpg",
-                            kStretched},
+              logo("Image13", {5760, 6120, 1440, 1200}, "/sorvanti/pictures/Image13.jpg",
+                   kStretched),
+              logo("Image12", {5760, 4440, 1455, 1335}, "/sorvanti/pictures/Image12.jpg",
+                   kStretched),
+              logo("Image11", {5760, 2880, 1455, 1335}, "/sorvanti/pictures/Image11.jpg",
+                   kStretched),
               rule("Line2", 2760),
               heading("Label2", {240, 2520, 3135, 255}, "Radios FM", 2),
               rule("Line1", 6000),
-              PictureDesign{"Image10",
-                            {3840, 6120, 1440, 1200},
-                            "/sorvanti/pictures/Image10.gif",
-                            kStretched},
-              PictureDesign{
-                  "Image9", {2040, 6120, 1440, 1200}, "/sorvanti/pictures/Image9.jpg", kStretched},
-              PictureDesign{
-                  "Image8", {2160, 4560, 1410, 675}, "/sorvanti/pictures/Image8.gif", kNaturalSize},
-              PictureDesign{
-                  "Image7", {3960, 4680, 1425, 675}, "/sorvanti/pictures/Image7.gif", kNaturalSize},
-              PictureDesign{
-                  "Image6", {360, 4440, 1500, 1125}, "/sorvanti/pictures/Image6.jpg", kNaturalSize},
-              PictureDesign{
-                  "Image5", {3960, 2880, 1455, 1335}, "/sorvanti/pictures/Image5.gif", kStretched},
-              PictureDesign{
-                  "Image4", {360, 2880, 1455, 1335}, "/sorvanti/pictures/Image4.jpg", kStretched},
-              PictureDesign{
-                  "Image3", {2040, 2760, 1695, 1455}, "/sorvanti/pictures/Image3.jpg", kStretched},
-              PictureDesign{
-                  "Image2", {360, 6240, 1200, 1080}, "/sorvanti/pictures/Image2.gif", kStretched},
-              PictureDesign{
-                  "Image1", {120, 120, 7380, 2400}, "/sorvanti/pictures/Image1.jpg", kStretched},
+              logo("Image10", {3840, 6120, 1440, 1200}, "/sorvanti/pictures/Image10.gif",
+                   kStretched),
+              logo("Image9", {2040, 6120, 1440, 1200}, "/sorvanti/pictures/Image9.jpg", kStretched),
+              logo("Image8", {2160, 4560, 1410, 675}, "/sorvanti/pictures/Image8.gif",
+                   kNaturalSize),
+              logo("Image7", {3960, 4680, 1425, 675}, "/sorvanti/pictures/Image7.gif",
+                   kNaturalSize),
+              logo("Image6", {360, 4440, 1500, 1125}, "/sorvanti/pictures/Image6.jpg",
+                   kNaturalSize),
+              logo("Image5", {3960, 2880, 1455, 1335}, "/sorvanti/pictures/Image5.gif", kStretched),
+              logo("Image4", {360, 2880, 1455, 1335}, "/sorvanti/pictures/Image4.jpg", kStretched),
+              logo("Image3", {2040, 2760, 1695, 1455}, "/sorvanti/pictures/Image3.jpg", kStretched),
+              logo("Image2", {360, 6240, 1200, 1080}, "/sorvanti/pictures/Image2.gif", kStretched),
+              logo("Image1", {120, 120, 7380, 2400}, "/sorvanti/pictures/Image1.jpg", kStretched),
               HostedDesign{"WindowsMediaPlayer1",
                            {120, 7440, 7335, 975},
                            player::kPlayerProgId,

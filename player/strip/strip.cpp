@@ -39,12 +39,14 @@ Strip::Strip() : volume_(Gtk::Adjustment::create(kStartVolume, 0, 100, 1, 10, 0)
 void Strip::build() {
   set_size_request(kWidth, kHeight);
   set_name("player_strip");
+  name_for_screen_readers(*this, "Reproductor");
   row_.set_border_width(4);
   add(row_);
 
   play_pause_.set_name("play_pause");
   stop_.set_name("stop");
   set_button_face(stop_, "media-playback-stop-symbolic", "■", "Detener");
+  name_for_screen_readers(stop_, "Detener");
   for (Gtk::Button* button : {&play_pause_, &stop_}) {
     button->set_valign(Gtk::ALIGN_CENTER);
     row_.pack_start(*button, Gtk::PACK_SHRINK);
@@ -68,6 +70,8 @@ void Strip::build() {
 
   mute_.set_name("mute");
   mute_.set_valign(Gtk::ALIGN_CENTER);
+  // A toggle keeps its name; whether the sound is off, it says as its pressed state.
+  name_for_screen_readers(mute_, "Silenciar");
   row_.pack_start(mute_, Gtk::PACK_SHRINK);
   mute_toggled_ = mute_.signal_toggled().connect(sigc::mem_fun(*this, &Strip::on_mute_toggled));
 
@@ -77,6 +81,8 @@ void Strip::build() {
   volume_.set_round_digits(0);
   volume_.set_size_request(96, -1);
   volume_.set_valign(Gtk::ALIGN_CENTER);
+  // Its value (0 to 100, the percent) and its tooltip reach screen readers as they are.
+  name_for_screen_readers(volume_, "Volumen");
   row_.pack_start(volume_, Gtk::PACK_SHRINK);
   volume_changed_ =
       volume_.signal_value_changed().connect(sigc::mem_fun(*this, &Strip::on_volume_changed));
@@ -126,9 +132,11 @@ void Strip::refresh() {
 
   if (status_.offers_pause()) {
     set_button_face(play_pause_, "media-playback-pause-symbolic", "❚❚", "Pausa");
+    name_for_screen_readers(play_pause_, "Pausa");
     play_pause_.set_sensitive(status_.can_pause());
   } else {
     set_button_face(play_pause_, "media-playback-start-symbolic", "▶", "Reproducir");
+    name_for_screen_readers(play_pause_, "Reproducir");
     play_pause_.set_sensitive(status_.can_play());
   }
   stop_.set_sensitive(status_.can_stop());

@@ -1,5 +1,6 @@
 #include "player/strip/strip_look.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
@@ -63,6 +64,11 @@ void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring&
     button.set_always_show_image(true);
   }
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+}
+
+void name_for_screen_readers(Gtk::Widget& widget, const Glib::ustring& name) {
+  auto accessible = widget.get_accessible();
+  if (accessible->get_name() != name) accessible->set_name(name);
 }
 
 }  // namespace player

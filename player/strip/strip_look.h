@@ -18,4 +18,8 @@ void style_strip_part(Gtk::Widget& widget, const char* css_class);
 void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
                      const Glib::ustring& tooltip);
 
+// The name a screen reader says for the widget (its role and state it finds itself). Setting
+// the name it already has tells no one anything.
+void name_for_screen_readers(Gtk::Widget& widget, const Glib::ustring& name);
+
 }  // namespace player

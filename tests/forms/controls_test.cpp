@@ -48,6 +48,36 @@ TEST_F(Controls, APictureClickReachesOnlyThatPicturesHandler) {
   EXPECT_EQ(form.blue_clicks, 1);
 }
 
+// What a screen reader finds: a button with the design's name, never a focus stop, whose
+// "click" action makes the same Click once the tool has had its answer.
+TEST_F(Controls, APictureIsAButtonToAssistiveToolsWithClickAsItsAction) {
+  Gtk::Widget& red = form.picture("Red");
+  AtkObject* accessible = red.get_accessible()->gobj();
+  EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_STREQ(atk_object_get_name(accessible), "Rojo");
+  EXPECT_FALSE(red.get_can_focus());
+  AtkAction* action = ATK_ACTION(accessible);
+  ASSERT_EQ(atk_action_get_n_actions(action), 1);
+  EXPECT_STREQ(atk_action_get_name(action, 0), "click");
+
+  ASSERT_TRUE(atk_action_do_action(action, 0));
+  EXPECT_EQ(form.red_clicks, 0);
+  ASSERT_TRUE(pump_until([&] { return form.red_clicks == 1; }));
+  EXPECT_EQ(form.blue_clicks, 0);
+
+  red.set_sensitive(false);  // as a pointer click, no Click on a disabled picture
+  EXPECT_FALSE(atk_action_do_action(action, 0));
+  red.set_sensitive(true);
+
+  // Its Click goes the way of every event: a failing handler ends in the error message box.
+  std::vector<testsupport::ShownError> shown;
+  runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(shown));
+  form.on_red_click = [] { throw forms::RuntimeError::type_mismatch(); };
+  ASSERT_TRUE(atk_action_do_action(action, 0));
+  ASSERT_TRUE(pump_until([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown[0].number, 13);
+}
+
 TEST_F(Controls, TimerTicksWhileEnabledAndStopsWhenDisabled) {
   forms::TimerControl& tick = form.timer("Tick");
   EXPECT_FALSE(pump_until([&] { return form.ticks > 0; }, std::chrono::milliseconds(50)));

@@ -25,8 +25,8 @@ inline const forms::FormDesign& probe_design() {
       .icon = {},
       .elements =
           {
-              PictureDesign{"Red", {150, 150, 600, 450}, "red", true},      // 10,10 40x30
-              PictureDesign{"Blue", {1500, 150, 600, 450}, "blue", false},  // 100,10 40x30
+              PictureDesign{"Red", {150, 150, 600, 450}, "red", true, "Rojo"},  // 10,10 40x30
+              PictureDesign{"Blue", {1500, 150, 600, 450}, "blue", false, ""},  // 100,10 40x30
               LabelDesign{"Heading",
                           {150, 900, 1500, 255},
                           "Radios FM",
@@ -94,7 +94,10 @@ class Thing : public forms::HostedComponent {
 class ProbeForm : public forms::Form {
  public:
   explicit ProbeForm(forms::Runtime& runtime) : Form(runtime, probe_design()) {
-    handle_click("Red", [this] { ++red_clicks; });
+    handle_click("Red", [this] {
+      ++red_clicks;
+      if (on_red_click) on_red_click();
+    });
     handle_click("Blue", [this] { ++blue_clicks; });
     handle_timer("Tick", [this] {
       ++ticks;
@@ -105,7 +108,7 @@ class ProbeForm : public forms::Form {
 
   int loads = 0, resizes = 0, red_clicks = 0, blue_clicks = 0, ticks = 0, events = 0;
   bool visible_during_load = true;
-  std::function<void()> on_load_extra, on_tick;
+  std::function<void()> on_load_extra, on_tick, on_red_click;
 
   Thing& thing() { return static_cast<Thing&>(*hosted("Thing").component()); }
 
