@@ -57,6 +57,7 @@ class ResponseHeadParser {
   std::string line_;  // the line being read, without its end
   std::size_t head_bytes_ = 0;
   bool status_read_ = false;
+  bool last_line_was_field_ = false;  // where a folded line belongs
   bool finished_ = false;
 };
 

@@ -24,8 +24,9 @@ class StreamHistory {
   std::size_t size() const;
 
   // True while `fresh` (the new connection's audio so far) cannot be judged yet: it is shorter
-  // than kProbeBytes, or it is found once but ends before the history does (it is still all
-  // repeat). Hold it and ask again with more; once the connection ends, give up and pass it on.
+  // than kProbeBytes, or it is found once and matches but ends before the history does (it is
+  // still all repeat). Hold it and ask again with more; once the connection ends, give up and pass
+  // it on.
   bool needs_more(std::string_view fresh) const;
 
   // If the first kProbeBytes of `fresh` occur exactly once in the history and `fresh` matches the
@@ -37,6 +38,9 @@ class StreamHistory {
   std::string_view window() const;
   // Where the probe starts in window(), if it occurs there exactly once.
   std::optional<std::size_t> unique_position(std::string_view probe) const;
+  // Where `fresh` starts in window(), if its probe is found there once and the rest of it
+  // matches as far as either goes.
+  std::optional<std::size_t> overlap_start(std::string_view fresh) const;
 
   std::size_t capacity_;
   std::string bytes_;  // the window is its last capacity_ bytes; trimmed now and then
