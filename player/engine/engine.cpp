@@ -93,6 +93,7 @@ class Engine::Impl {
   void on_note(const bus::HttpAnswer& answer);
   void on_note(const bus::MissingPlugin& missing);
   void on_note(const bus::EndOfStream&);
+  void on_note(const bus::ReaderConnection& connection);
   void on_note(const std::monostate&) {}
 
   bool output_lost();
@@ -129,6 +130,7 @@ class Engine::Impl {
   bool reached_ = false;        // uri_ played in this go: a drop is retried
   bool try_over_ = false;       // this try ended (error or end of stream): ignore its stragglers
   bool buffering_ = false;      // sound held while the buffer refills
+  bool reader_down_ = false;    // the stream reader is mending a drop in this try
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -253,6 +255,7 @@ void Engine::Impl::start_go() {
 void Engine::Impl::start_attempt() {
   try_over_ = false;
   buffering_ = false;
+  reader_down_ = false;
   buffering_timer_.cancel();
   clues_ = {};
   output_warning_.clear();
@@ -305,6 +308,11 @@ void Engine::Impl::on_note(const bus::EndOfStream&) {
   stream_lost(FailureReason::UnreadableStream, "the stream ended");
 }
 
+void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
+  if (!wanted_ || try_over_) return;
+  reader_down_ = connection.lost;
+}
+
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
   halt();
   if (reached_ && !hopeless(reason)) {
@@ -327,6 +335,13 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   // A BUFFERING can trail an error or a stop; it must not start anything again.
   if (!wanted_ || try_over_) return;
   int percent = std::clamp(buffering.percent, 0, 100);
+  if (percent < 100 && reader_down_) {
+    // The reader did not mend the drop before the buffered sound ran out: now the listener
+    // hears it, so it is told, and the station is restarted with the usual delays.
+    try_over_ = true;
+    stream_lost(FailureReason::Other, "the connection dropped and the buffer ran out");
+    return;
+  }
   if (percent < 100) {
     if (!buffering_) {
       buffering_ = true;

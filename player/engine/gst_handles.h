@@ -34,6 +34,9 @@ struct GstIteratorFree {
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
 struct GFree {
   void operator()(gpointer p) const { g_free(p); }
 };
@@ -49,6 +52,9 @@ using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
 using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+// A plain GObject (GIO's sockets, streams, cancellables).
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 // A string GLib handed over to us, as std::string ("" for null).
