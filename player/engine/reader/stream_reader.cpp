@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <gst/gst.h>
+
+GST_DEBUG_CATEGORY_STATIC(reader_debug);
+#define GST_CAT_DEFAULT reader_debug
+
 namespace player::reader {
 namespace {
 
@@ -52,7 +57,9 @@ bool wait(GCancellable* cancellable, std::chrono::milliseconds delay) {
 }  // namespace
 
 StreamReader::StreamReader(Location location, std::string user_agent, ReaderEvents& events)
-    : location_(std::move(location)), user_agent_(std::move(user_agent)), events_(events) {}
+    : location_(std::move(location)), user_agent_(std::move(user_agent)), events_(events) {
+  GST_DEBUG_CATEGORY_INIT(reader_debug, "sorvantireader", 0, "the stream reader's connections");
+}
 
 StreamReader::~StreamReader() = default;
 
@@ -124,6 +131,7 @@ std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& wh
     stalled_ = std::move(connection_);
   else
     connection_.reset();
+  GST_INFO("connection lost (%d): %s", static_cast<int>(status), why.c_str());
   if (!down_since_) {
     down_since_ = Clock::now();
     events_.connection_lost();
@@ -142,6 +150,9 @@ std::optional<Chunk> StreamReader::take(std::string_view body) {
     fresh_ += audio;
     if (history_.needs_more(fresh_)) return std::nullopt;
     auto at = history_.splice_point(fresh_);
+    GST_INFO("new connection: %zu bytes held, %s", fresh_.size(),
+             at ? ("joined after " + std::to_string(*at) + " repeated bytes").c_str()
+                : "not found in what went before: a discontinuity");
     audio = at ? fresh_.substr(std::min(*at, fresh_.size())) : std::move(fresh_);
     discontinuous = !at;
     fresh_.clear();
