@@ -29,7 +29,11 @@ namespace {
 using namespace std::chrono_literals;
 using player::PlaybackState;
 
-constexpr int kTone = 550;
+// Not a divisor-rich frequency like 550 Hz: a sine whose period fits a whole number of MP3
+// frames every 1.28 s encodes to bytes that repeat exactly every 2.56 s, so a new connection's
+// first bytes occur several times in what came before and can never be joined. At 551 Hz the
+// bytes repeat only every 32 s, beyond the reader's 16 s of history, as a real station's never do.
+constexpr int kTone = 551;
 constexpr const char* kMount = "/gota.mp3";
 constexpr int kBytesPerSecond = 128'000 / 8;  // the station's MP3 is 128 kbps CBR
 
