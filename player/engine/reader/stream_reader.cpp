@@ -92,6 +92,7 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
       return failed_to_open(*failure);
     }
     // A drop being mended: the server may be back in a moment.
+    GST_DEBUG("no new connection yet: %s", failure->why.c_str());
     if (!wait(cancellable, kRetryInterval)) return chunk::Cancelled{};
     return std::nullopt;
   }
