@@ -128,12 +128,12 @@ TEST_F(HostileInput, KeepsRunningShowsItSafelyAndTheNextStationPlays) {
        Outcome::Plays,
        {},
        "Primera"},
-      // The HTTP library gives up at 64 KB of headers ("Header too big"), and the source reports
-      // it as no answer at all (status 0), as it does a refused connection.
+      // The stream reader gives up at 16 KiB of head, and that is no answer at all, as a refused
+      // connection is.
       {"header that never ends", bad_->url(Behaviour::EndlessHeader), Outcome::Fails,
        FailureReason::ConnectionRefused},
       {"redirect loop", bad_->url(Behaviour::RedirectLoop), Outcome::Fails},
-      // The HTTP library follows redirects to http(s) only; the local file is never read.
+      // Redirects are followed to http(s) only; the local file is never read.
       {"redirect to file://", bad_->url(Behaviour::RedirectToFile), Outcome::Fails},
       {"redirect to ftp://", bad_->url(Behaviour::RedirectToFtp), Outcome::Fails},
       {"huge Content-Length", bad_->url(Behaviour::HugeContentLength), Outcome::Plays},
