@@ -88,6 +88,7 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   if (auto* failure = std::get_if<OpenFailure>(&opened)) {
     if (failure->kind == OpenFailure::Kind::Cancelled) return chunk::Cancelled{};
     if (!played_) {
+      GST_INFO("no stream: %s", failure->why.c_str());
       if (failure->http_status > 0) events_.answered(failure->http_status, nullptr);
       return failed_to_open(*failure);
     }
@@ -98,6 +99,7 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   }
   connection_ = std::move(std::get<std::unique_ptr<HttpConnection>>(opened));
   stalled_.reset();
+  GST_INFO("connected: %d, %zu audio bytes passed on so far", connection_->head().status, passed_);
   events_.answered(connection_->head().status, &connection_->head());
   icy_.emplace(metaint_of(connection_->head()));
   if (played_) {
@@ -111,6 +113,8 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
 // drop to mend.
 std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& why) {
   if (!played_) {
+    GST_INFO("the answer ended (%d) before the station played: %s", static_cast<int>(status),
+             why.c_str());
     // A web page or a short file ends like this: what it was is for the decoders to say.
     if (status == ReadStatus::Ended) return chunk::End{};
     if (status == ReadStatus::TimedOut)
