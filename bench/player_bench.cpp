@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drop_relay.h"
 #include "engine_player.h"
 #include "first_byte.h"
 #include "proc_stats.h"
@@ -290,6 +292,8 @@ void report(const std::vector<std::pair<Subject*, Figures>>& results,
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--engine-player") == 0)
     return bench::run_engine_player(argc >= 3 ? argv[2] : "");
+  if (argc >= 3 && std::strcmp(argv[1], "--drop-relay") == 0)
+    return bench::run_drop_relay(std::atoi(argv[2]));
 
   Options options;
   for (int i = 1; i < argc; ++i) {

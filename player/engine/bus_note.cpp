@@ -86,6 +86,11 @@ Note read_element(GstMessage* message) {
   const GstStructure* s = gst_message_get_structure(message);
   if (!s) return std::monostate{};
   if (gst_structure_has_name(s, "http-headers")) return read_http_headers(s);
+  if (gst_structure_has_name(s, "sorvanti-reader")) {
+    const char* connection = gst_structure_get_string(s, "connection");
+    if (!connection) return std::monostate{};
+    return ReaderConnection{std::strcmp(connection, "lost") == 0};
+  }
   if (gst_is_missing_plugin_message(message)) {
     const GstCaps* caps = nullptr;
     if (gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) && caps) {

@@ -38,9 +38,15 @@ struct MissingPlugin {
   std::string caps;  // the media type nobody can decode, "text/html"
 };
 struct EndOfStream {};
+// The stream reader's connection broke while sound was still buffered (lost), or brings sound
+// again (back). The reader is already trying again; the listener hears nothing of it unless
+// the buffer runs out first.
+struct ReaderConnection {
+  bool lost;
+};
 
 using Note = std::variant<std::monostate, Error, AudioOutputWarning, Buffering, PipelineState, Tags,
-                          HttpAnswer, MissingPlugin, EndOfStream>;
+                          HttpAnswer, MissingPlugin, EndOfStream, ReaderConnection>;
 
 // Reads one message of `pipeline`'s bus. Text is already fit to show (see tag_text).
 Note read(GstMessage* message, GstElement* pipeline);

@@ -53,6 +53,11 @@ bool usable_address(const std::string& uri) {
 // hovers at 0-5 % forever and no error ever comes. Such a try is over.
 constexpr std::chrono::seconds kLongestBuffering{12};
 
+// How full the buffer must be to play again after the sound ran out in a drop: a tenth of it
+// (0.3 s). A station that is back after a long outage sends no burst to fill the whole buffer
+// at once, and waiting for it in real time would add its length to the silence.
+constexpr int kResumePercent = 10;
+
 }  // namespace
 
 // What the listener wants, one try at a time, and what the pipeline's bus says of it.
@@ -93,12 +98,15 @@ class Engine::Impl {
   void on_note(const bus::HttpAnswer& answer);
   void on_note(const bus::MissingPlugin& missing);
   void on_note(const bus::EndOfStream&);
+  void on_note(const bus::ReaderConnection& connection);
   void on_note(const std::monostate&) {}
 
   bool output_lost();
   void stream_lost(FailureReason reason, const std::string& detail);
   void on_reconnect_due();
   void on_buffering_too_long();
+  void sound_ran_out_in_drop();
+  void resume_after_drop();
 
   void set_state(PlaybackState state);
   void set_station(const std::string& name);
@@ -129,6 +137,10 @@ class Engine::Impl {
   bool reached_ = false;        // uri_ played in this go: a drop is retried
   bool try_over_ = false;       // this try ended (error or end of stream): ignore its stragglers
   bool buffering_ = false;      // sound held while the buffer refills
+  bool reader_down_ = false;    // the stream reader is mending a drop in this try
+  bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: Reconnecting is shown
+  bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
+  int percent_ = 0;             // the buffer's last level while held
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -245,6 +257,7 @@ void Engine::Impl::start_go() {
   }
   wanted_ = true;
   reached_ = false;
+  resuming_ = false;
   backoff_.reset();
   reconnect_timer_.cancel();
   start_attempt();
@@ -253,6 +266,9 @@ void Engine::Impl::start_go() {
 void Engine::Impl::start_attempt() {
   try_over_ = false;
   buffering_ = false;
+  reader_down_ = false;
+  out_in_drop_ = false;
+  percent_ = 0;
   buffering_timer_.cancel();
   clues_ = {};
   output_warning_.clear();
@@ -305,6 +321,12 @@ void Engine::Impl::on_note(const bus::EndOfStream&) {
   stream_lost(FailureReason::UnreadableStream, "the stream ended");
 }
 
+void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
+  if (!wanted_ || try_over_) return;
+  reader_down_ = connection.lost;
+  if (out_in_drop_ && !reader_down_ && percent_ >= kResumePercent) resume_after_drop();
+}
+
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
   halt();
   if (reached_ && !hopeless(reason)) {
@@ -320,14 +342,22 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
 }
 
 void Engine::Impl::on_reconnect_due() {
-  if (wanted_) start_attempt();
+  if (!wanted_) return;
+  start_attempt();
+  resuming_ = true;
 }
 
 void Engine::Impl::on_note(const bus::Buffering& buffering) {
   // A BUFFERING can trail an error or a stop; it must not start anything again.
   if (!wanted_ || try_over_) return;
   int percent = std::clamp(buffering.percent, 0, 100);
-  if (percent < 100) {
+  percent_ = percent;
+  if (percent < 100 && reader_down_ && !out_in_drop_) sound_ran_out_in_drop();
+  if (out_in_drop_) {
+    if (!reader_down_ && percent >= kResumePercent) resume_after_drop();
+    return;
+  }
+  if (percent < (resuming_ ? kResumePercent : 100)) {
     if (!buffering_) {
       buffering_ = true;
       playbin().hold(true);
@@ -337,12 +367,38 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
     emit(BufferingProgress{percent});
     return;
   }
+  // Played again at a low level, the buffer goes on filling; no hold until it has been full.
+  if (percent == 100) resuming_ = false;
   if (buffering_) {
     buffering_ = false;
     buffering_timer_.cancel();
     emit(BufferingProgress{100});
     playbin().hold(false);
   }
+}
+
+// The reader did not mend a drop before the buffered sound ran out: now the listener hears it,
+// so it is told. The reader keeps trying until the usual delay has passed; then the station
+// is restarted as after any other drop.
+void Engine::Impl::sound_ran_out_in_drop() {
+  out_in_drop_ = true;
+  buffering_timer_.cancel();
+  if (!buffering_) {
+    buffering_ = true;
+    playbin().hold(true);
+  }
+  auto next = backoff_.next();
+  set_state(PlaybackState::Reconnecting);
+  emit(Reconnecting{next.attempt, next.delay, FailureReason::Other});
+  reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
+}
+
+void Engine::Impl::resume_after_drop() {
+  out_in_drop_ = false;
+  resuming_ = true;
+  reconnect_timer_.cancel();
+  buffering_ = false;
+  playbin().hold(false);  // Playing once the pipeline says so
 }
 
 void Engine::Impl::on_buffering_too_long() {

@@ -49,7 +49,7 @@ FailureReason failure_reason_of(const ErrorReport& e, const AttemptClues& clues)
   if (e.domain == ErrorDomain::Resource && e.code == GST_RESOURCE_ERROR_NOT_FOUND)
     return FailureReason::NotFound;
   if (clues.http_status >= 400) return FailureReason::Other;
-  // A redirect that was not followed: a loop (the HTTP library gives up after 20), or one to
+  // A redirect that was not followed: a loop (the reader gives up after five), or one to
   // a place that is not a web address (file://, ftp://), which is never opened. The source
   // then ends its flow as it would on a timeout, so this is settled before looking at that.
   if (clues.http_status >= 300) return FailureReason::Other;

@@ -44,6 +44,7 @@ using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
 using base::GCharPtr;
 using base::GErrorPtr;
+using base::GObjectPtr;
 using base::take_string;
 
 }  // namespace player

@@ -1,10 +1,13 @@
 #include "player/engine/playbin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
 #include <gst/audio/streamvolume.h>
+
+#include "player/engine/reader/register.h"
 
 namespace player {
 namespace {
@@ -29,6 +32,13 @@ constexpr const char* kUserAgent = "Sorvanti/1.0";
 // station, short enough that a stalled one is retried soon.
 constexpr guint kNetworkTimeoutSeconds = 10;
 
+// SORVANTI_STREAM_READER=soup leaves the network end to GStreamer's own HTTP source, so a
+// benchmark can set the two side by side.
+bool own_reader_wanted() {
+  const char* choice = std::getenv("SORVANTI_STREAM_READER");
+  return !choice || std::string_view(choice) != "soup";
+}
+
 bool has_property(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
 }
@@ -51,6 +61,7 @@ bool is_stand_in(GstElement* element) {
 
 Playbin::Playbin() {
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  if (own_reader_wanted()) reader::register_element();
   GstElement* made = gst_element_factory_make("playbin", nullptr);
   if (!made) throw std::runtime_error("GStreamer's playbin is not installed");
   playbin_.reset(GST_ELEMENT(gst_object_ref_sink(made)));

@@ -121,19 +121,19 @@ TEST_F(HostileInput, KeepsRunningShowsItSafelyAndTheNextStationPlays) {
        "🎵 Canción 👩‍👩‍👧 🇪🇸"},
       // 4 KB: cut by the engine to 300 characters, and ended with "…" by the strip.
       {"4 KB of text", bad_->title_url("x", 4000), Outcome::Plays, {}, std::string(300, 'x') + "…"},
-      // Closing inside it: GStreamer's ICY reader drops the partial block (no garbled title) and
-      // the stream ends; it had played, so it is tried again.
+      // Closing inside it: the partial block is dropped with its connection (no garbled title),
+      // and the stream reader connects again at once: it plays on.
       {"metadata block cut short",
        bad_->url(Behaviour::MetadataCutShort),
-       Outcome::PlaysThenReconnects,
+       Outcome::Plays,
        {},
        "Primera"},
-      // The HTTP library gives up at 64 KB of headers ("Header too big"), and the source reports
-      // it as no answer at all (status 0), as it does a refused connection.
+      // The stream reader gives up at 16 KiB of head, and that is no answer at all, as a refused
+      // connection is.
       {"header that never ends", bad_->url(Behaviour::EndlessHeader), Outcome::Fails,
        FailureReason::ConnectionRefused},
       {"redirect loop", bad_->url(Behaviour::RedirectLoop), Outcome::Fails},
-      // The HTTP library follows redirects to http(s) only; the local file is never read.
+      // Redirects are followed to http(s) only; the local file is never read.
       {"redirect to file://", bad_->url(Behaviour::RedirectToFile), Outcome::Fails},
       {"redirect to ftp://", bad_->url(Behaviour::RedirectToFtp), Outcome::Fails},
       {"huge Content-Length", bad_->url(Behaviour::HugeContentLength), Outcome::Plays},

@@ -34,6 +34,12 @@ const char* path_of(Behaviour behaviour) {
       return "/meta-short";
     case Behaviour::EndlessHeader:
       return "/endless-header";
+    case Behaviour::Redirect:
+      return "/redirect";
+    case Behaviour::Reset:
+      return "/reset";
+    case Behaviour::SlowAnswer:
+      return "/slow";
     case Behaviour::RedirectLoop:
       return "/redirect-loop";
     case Behaviour::RedirectToFile:

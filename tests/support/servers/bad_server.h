@@ -21,6 +21,9 @@ enum class Behaviour {
   // Hostile ones: what a broken or malicious server could send.
   MetadataCutShort,   // ICY stream; after ~2 s a metadata block announcing 4080 bytes, 17 come
   EndlessHeader,      // a header line that never ends (512 bytes every 50 ms)
+  Redirect,           // 302 to GoodStream on the same server
+  Reset,              // the request read, then a reset (RST) instead of an answer
+  SlowAnswer,         // GoodStream, its answer a second late
   RedirectLoop,       // 302 to itself, for ever
   RedirectToFile,     // 302 to file:// of a local MP3 of the same tone
   RedirectToFtp,      // 302 to an ftp:// address

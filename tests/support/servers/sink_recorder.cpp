@@ -89,6 +89,29 @@ std::chrono::milliseconds SinkRecorder::recorded() {
   return std::chrono::milliseconds(total * 1000 / sample_rate);
 }
 
+std::chrono::milliseconds SinkRecorder::longest_silence_since(std::chrono::milliseconds since) {
+  drain();
+  constexpr size_t fine_window = sample_rate / 100;
+  const int64_t from_sample = since.count() * sample_rate / 1000;
+  const size_t first = static_cast<size_t>(std::max<int64_t>(0, from_sample - dropped_samples_));
+  if (samples_.size() < first + fine_window) return {};
+  // Sums of squares over the sliding window, against the same threshold as silent().
+  const double limit = silence_rms * silence_rms * 32768.0 * 32768.0 * fine_window;
+  auto square = [this](size_t i) { return int64_t{samples_[i]} * samples_[i]; };
+  int64_t sum = 0;
+  for (size_t i = first; i < first + fine_window; ++i)
+    sum += square(i);
+  size_t run = 0;  // silent windows in a row, one per start sample
+  size_t longest = 0;
+  for (size_t start = first;; ++start) {
+    run = static_cast<double>(sum) < limit ? run + 1 : 0;
+    if (run > 0) longest = std::max(longest, run + fine_window - 1);
+    if (start + fine_window >= samples_.size()) break;
+    sum += square(start + fine_window) - square(start);
+  }
+  return std::chrono::milliseconds(static_cast<int64_t>(longest) * 1000 / sample_rate);
+}
+
 std::vector<std::span<const int16_t>> SinkRecorder::last_windows(
     std::chrono::milliseconds span) const {
   const size_t count = static_cast<size_t>((span.count() + window.count() - 1) / window.count());

@@ -47,6 +47,12 @@ class SinkRecorder {
   // How much has been recorded since the recorder started.
   std::chrono::milliseconds recorded();
 
+  // The longest silence since the recording stood at `since` (a value of recorded()), found
+  // with a 10 ms window slid sample by sample: zero if no 10 ms anywhere in it was silent, else
+  // the length of the longest stretch made of silent 10 ms windows. What a listener hears as a
+  // gap, to the sample; the windows of the questions above are too coarse for that.
+  std::chrono::milliseconds longest_silence_since(std::chrono::milliseconds since);
+
  private:
   static std::string test_sink();
   void drain();

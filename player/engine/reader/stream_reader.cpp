@@ -1,0 +1,175 @@
+#include "player/engine/reader/stream_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gst/gst.h>
+
+GST_DEBUG_CATEGORY_STATIC(reader_debug);
+#define GST_CAT_DEFAULT reader_debug
+
+namespace player::reader {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::size_t metaint_of(const ResponseHead& head) {
+  auto value = head.field("icy-metaint");
+  std::size_t n = 0;
+  if (!value || std::from_chars(value->data(), value->data() + value->size(), n).ec != std::errc())
+    return 0;
+  return n;
+}
+
+chunk::Failed failed_to_open(const OpenFailure& failure) {
+  using Kind = chunk::Failed::Kind;
+  switch (failure.kind) {
+    case OpenFailure::Kind::HostNotFound:
+      return {Kind::HostNotFound, "Could not resolve the server's name", failure.why};
+    case OpenFailure::Kind::TimedOut:
+      return {Kind::TimedOut, "Connection timed out", failure.why};
+    case OpenFailure::Kind::HttpError:
+      if (failure.http_status == 404 || failure.http_status == 410)
+        return {Kind::NotFound, "Not Found", failure.why};
+      return {Kind::Other, "The server refused the stream", failure.why};
+    case OpenFailure::Kind::BadAnswer:
+      return {Kind::Other, "The server's answer could not be read", failure.why};
+    default:
+      return {Kind::Other, "Could not connect to the server", failure.why};
+  }
+}
+
+// Waits `delay`, or less if `cancellable` is cancelled meanwhile; false if it was.
+bool wait(GCancellable* cancellable, std::chrono::milliseconds delay) {
+  GPollFD fd;
+  if (cancellable && g_cancellable_make_pollfd(cancellable, &fd)) {
+    g_poll(&fd, 1, static_cast<gint>(delay.count()));
+    g_cancellable_release_fd(cancellable);
+  } else {
+    std::this_thread::sleep_for(delay);
+  }
+  return !g_cancellable_is_cancelled(cancellable);
+}
+
+}  // namespace
+
+StreamReader::StreamReader(Location location, std::string user_agent, ReaderEvents& events)
+    : location_(std::move(location)), user_agent_(std::move(user_agent)), events_(events) {
+  GST_DEBUG_CATEGORY_INIT(reader_debug, "sorvantireader", 0, "the stream reader's connections");
+}
+
+StreamReader::~StreamReader() = default;
+
+Chunk StreamReader::next(GCancellable* cancellable) {
+  for (;;) {
+    if (!connection_) {
+      if (auto out = connect(cancellable)) return std::move(*out);
+      continue;
+    }
+    std::string body;
+    std::string why;
+    auto timeout = played_ ? kStallTimeout : kFirstByteTimeout;
+    ReadStatus status = connection_->read(body, timeout, cancellable, why);
+    if (status == ReadStatus::Cancelled) return chunk::Cancelled{};
+    auto out = status == ReadStatus::Data ? take(body) : lost(status, why);
+    if (out) return std::move(*out);
+  }
+}
+
+// Opens a connection, or says why there is none; nullopt when there is one, or when it is
+// time to try again.
+std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
+  if (down_since_ && Clock::now() - *down_since_ > kLongestOutage)
+    return chunk::Failed{chunk::Failed::Kind::Other, "The station did not come back", ""};
+  auto opened = HttpConnection::open(location_, user_agent_, cancellable);
+  if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+    if (failure->kind == OpenFailure::Kind::Cancelled) return chunk::Cancelled{};
+    if (!played_) {
+      GST_INFO("no stream: %s", failure->why.c_str());
+      if (failure->http_status > 0) events_.answered(failure->http_status, nullptr);
+      return failed_to_open(*failure);
+    }
+    // A drop being mended: the server may be back in a moment.
+    GST_DEBUG("no new connection yet: %s", failure->why.c_str());
+    if (!wait(cancellable, kRetryInterval)) return chunk::Cancelled{};
+    return std::nullopt;
+  }
+  connection_ = std::move(std::get<std::unique_ptr<HttpConnection>>(opened));
+  stalled_.reset();
+  GST_INFO("connected: %d, %zu audio bytes passed on so far", connection_->head().status, passed_);
+  events_.answered(connection_->head().status, &connection_->head());
+  icy_.emplace(metaint_of(connection_->head()));
+  if (played_) {
+    joining_ = true;
+    fresh_.clear();
+  }
+  return std::nullopt;
+}
+
+// The connection ended or broke. Before the station played that is the answer; after, it is a
+// drop to mend.
+std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& why) {
+  if (!played_) {
+    GST_INFO("the answer ended (%d) before the station played: %s", static_cast<int>(status),
+             why.c_str());
+    // A web page or a short file ends like this: what it was is for the decoders to say.
+    if (status == ReadStatus::Ended) return chunk::End{};
+    if (status == ReadStatus::TimedOut)
+      return chunk::Failed{chunk::Failed::Kind::TimedOut, "The server sent nothing: timed out",
+                           why};
+    return chunk::Failed{chunk::Failed::Kind::Other, "The connection failed", why};
+  }
+  std::optional<Chunk> held;
+  if (joining_ && !fresh_.empty()) {
+    // It ended before it could be joined: better what it brought than nothing.
+    held = chunk::Audio{std::move(fresh_), true};
+    history_.append(std::get<chunk::Audio>(*held).bytes);
+  }
+  joining_ = false;
+  fresh_.clear();
+  // A stalled connection may still be slow rather than gone: it stays open until another
+  // answers in its place.
+  if (status == ReadStatus::TimedOut)
+    stalled_ = std::move(connection_);
+  else
+    connection_.reset();
+  GST_INFO("connection lost (%d): %s", static_cast<int>(status), why.c_str());
+  if (!down_since_) {
+    down_since_ = Clock::now();
+    events_.connection_lost();
+  }
+  return held;
+}
+
+std::optional<Chunk> StreamReader::take(std::string_view body) {
+  std::string audio;
+  std::vector<std::string> titles;
+  icy_->feed(body, audio, titles);
+  for (const auto& title : titles)
+    events_.title(title);
+  bool discontinuous = false;
+  if (joining_) {
+    fresh_ += audio;
+    if (history_.needs_more(fresh_)) return std::nullopt;
+    auto at = history_.splice_point(fresh_);
+    GST_INFO("new connection: %zu bytes held, %s", fresh_.size(),
+             at ? ("joined after " + std::to_string(*at) + " repeated bytes").c_str()
+                : "not found in what went before: a discontinuity");
+    audio = at ? fresh_.substr(std::min(*at, fresh_.size())) : std::move(fresh_);
+    discontinuous = !at;
+    fresh_.clear();
+    joining_ = false;
+    down_since_.reset();
+    events_.connection_back();
+  }
+  if (audio.empty()) return std::nullopt;
+  history_.append(audio);
+  passed_ += audio.size();
+  if (passed_ >= kPlayedBytes) played_ = true;
+  return chunk::Audio{std::move(audio), discontinuous};
+}
+
+}  // namespace player::reader
