@@ -53,35 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same(result, parse(bytes, bytewise))) std::abort();
   }
 
-  if (const auto* done = std::get_if<head::Done>(&a)) {
-    const auto& other = std::get<head::Done>(b);
-    return done->consumed == other.consumed && done->head.protocol == other.head.protocol &&
-           done->head.status == other.head.status && done->head.reason == other.head.reason &&
-           done->head.fields == other.head.fields;
-  }
-  return true;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::size_t whole[] = {size};
-  const auto result = parse(bytes, whole);
-
-  const std::size_t cut = size == 0 ? 0 : (data[0] * 7919u + size) % (size + 1);
-  const std::size_t halves[] = {cut, size};
-  if (!same(result, parse(bytes, halves))) std::abort();
-  if (size <= 4096) {
-    std::size_t bytewise[4096];
-    for (std::size_t i = 0; i < size; ++i)
-      bytewise[i] = i + 1;
-    if (!same(result, parse(bytes, std::string_view::size_type{0} == size
-                                       ? std::basic_string_view<std::size_t>{}
-                                       : std::basic_string_view<std::size_t>(bytewise, size))))
-      std::abort();
-  }
-
   if (const auto* done = std::get_if<head::Done>(&result)) {
     if (done->consumed > size || done->head.fields.size() > ResponseHeadParser::kMaxFields)
       std::abort();
