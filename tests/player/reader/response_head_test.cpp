@@ -105,7 +105,7 @@ TEST(ResponseHead, IcecastAnswerGivesItsFieldsAndWhereTheAudioStarts) {
   EXPECT_EQ(done->head.protocol, "HTTP/1.0");
   EXPECT_EQ(done->head.status, 200);
   EXPECT_EQ(answer.substr(done->consumed), "\xff\xfb\x90\x64");
-  // Names compare without case; the first of two fields of a name wins; values keep quotes.
+  // Names compare without case; values keep their quotes.
   EXPECT_EQ(done->head.field("content-type"), "audio/mpeg");
   EXPECT_EQ(done->head.field("ICY-METAINT"), "16000");
   EXPECT_EQ(done->head.field("icy-name"), "Radio \"La Tarde\"");
