@@ -83,6 +83,7 @@ std::optional<Location> parse_hierarchical(std::string scheme, std::string_view 
   location.scheme = std::move(scheme);
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
     location.userinfo = authority.substr(0, at);
+    if (location.userinfo.find_first_of(" \"<>\\^`{|}[]") != std::string::npos) return std::nullopt;
     authority.remove_prefix(at + 1);
   }
   std::string_view host = authority;

@@ -38,16 +38,18 @@ ParseResult ResponseHeadParser::feed(std::string_view bytes) {
   while (pos < bytes.size()) {
     const auto eol = bytes.find('\n', pos);
     const auto end = eol == std::string_view::npos ? bytes.size() : eol + 1;
-    head_bytes_ += end - pos;
-    if (head_bytes_ > kMaxHeadBytes) {
-      finished_ = true;
-      return head::Bad{"the head is longer than 16 KiB"};
-    }
+    // The status line's start is judged before the length, so that where the head is refused
+    // does not depend on how its bytes were cut.
     line_.append(bytes.substr(pos, end - pos));
+    head_bytes_ += end - pos;
     pos = end;
     if (!status_read_ && !could_be_status_line(line_)) {
       finished_ = true;
       return head::Bad{std::string(kNotAnAnswer)};
+    }
+    if (head_bytes_ > kMaxHeadBytes) {
+      finished_ = true;
+      return head::Bad{"the head is longer than 16 KiB"};
     }
     if (eol == std::string_view::npos) break;
 
