@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,7 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 using player::PlaybackState;
 
-constexpr int kTone = 550;
+// A tone whose samples never repeat within the reader's history: 44100 / gcd(44100, 557) is a
+// second, and with MP3's 1152-sample frames the encoded bytes repeat only after 32 s. A tone like
+// 550 Hz repeats its bytes every 2.56 s, and no splice can tell one period from the next.
+constexpr int kTone = 557;
 constexpr const char* kMount = "/gota.mp3";
 constexpr int kBytesPerSecond = 128'000 / 8;  // the station's MP3 is 128 kbps CBR
 
@@ -129,10 +133,26 @@ std::string unbroken_stretch(const std::string& part, const std::string& whole) 
   const auto [mismatch, unused] =
       std::mismatch(part.begin(), part.end(), whole.begin() + static_cast<std::ptrdiff_t>(start));
   if (mismatch == part.end()) return {};
-  const auto offset = mismatch - part.begin();
-  return "it departs from the station's stream after " + std::to_string(offset) + " bytes (" +
-         std::to_string(double(offset) / kBytesPerSecond) + " s of sound) of " +
-         std::to_string(part.size());
+  const auto offset = static_cast<std::size_t>(mismatch - part.begin());
+  auto seconds = [](std::ptrdiff_t bytes) {
+    return std::to_string(double(bytes) / kBytesPerSecond);
+  };
+  std::string what = "it departs from the station's stream after " + std::to_string(offset) +
+                     " bytes (" + seconds(static_cast<std::ptrdiff_t>(offset)) + " s of sound)";
+  // Where what follows is in the station's stream says whether bytes came twice or went missing.
+  if (part.size() - offset >= probe) {
+    const auto rest = part.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto again =
+        std::search(whole.begin(), whole.end(), std::boyer_moore_searcher(rest, rest + probe));
+    if (again != whole.end()) {
+      const auto jump = (again - whole.begin()) - static_cast<std::ptrdiff_t>(start + offset);
+      what += jump > 0 ? ", skipping " : ", repeating ";
+      what += std::to_string(std::abs(jump)) + " bytes (" + seconds(std::abs(jump)) + " s)";
+    } else {
+      what += ", and goes on with bytes the station never sent";
+    }
+  }
+  return what;
 }
 
 class StreamDrop : public ::testing::TestWithParam<Drop> {
@@ -171,6 +191,10 @@ class StreamDrop : public ::testing::TestWithParam<Drop> {
         testsupport::pump_until([&] { return started.wait_for(0s) == std::future_status::ready; },
                                 30s);
         started.get();
+        RecordProperty("server_down_ms",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - back + drop.length)
+                                            .count()));
         break;
       }
     }
