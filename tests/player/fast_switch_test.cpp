@@ -53,6 +53,7 @@ TEST(FastSwitching, NeitherCrashesNorHangsAndTheLastStationPlays) {
   }
   // Nothing held the main loop for long: a hang shows here long before the test's own timeout.
   EXPECT_LT(heartbeat.longest_gap(), 5s) << "after " << opened << " addresses";
+  RecordProperty("addresses", static_cast<int>(opened));
   EXPECT_GT(events, 0);
 
   engine.open(servers.url(Behaviour::GoodStream));
