@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -315,14 +316,32 @@ TEST_F(EngineAudio, DroppedStreamComesBackByItself) {
   EXPECT_EQ(engine_.state(), PlaybackState::Stopped);
 }
 
-TEST_F(EngineAudio, StreamThatDropsMidwayIsRestarted) {
+// The test server closes each connection after about five seconds of sound. The reader
+// connects again while the buffer still plays: no hole in the sound, and nothing to tell.
+TEST_F(EngineAudio, StreamThatDropsMidwayPlaysOnWithoutAHole) {
   engine_.open(bad_->url(Behaviour::DropMidStream));
   ASSERT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s));
-  ASSERT_TRUE(
-      testsupport::pump_until([&] { return !log_.all<player::Reconnecting>().empty(); }, 20s));
+  ASSERT_TRUE(wait_state(PlaybackState::Playing));
+  sink_.silent_windows_since_last_call();
   log_.clear();
-  EXPECT_TRUE(wait_state(PlaybackState::Playing, 15s));
-  EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s));
+  // Long enough for two drops.
+  const auto until = std::chrono::steady_clock::now() + 12s;
+  std::vector<bool> silent;
+  testsupport::pump_until(
+      [&] {
+        for (bool s : sink_.silent_windows_since_last_call())
+          silent.push_back(s);
+        return std::chrono::steady_clock::now() >= until;
+      },
+      20s);
+  EXPECT_GE(silent.size(), 100u);
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), true), 0);
+  EXPECT_TRUE(log_.all<player::Reconnecting>().empty());
+  EXPECT_FALSE(log_.failure());
+  EXPECT_EQ(engine_.state(), PlaybackState::Playing);
+  // Where the server's loop restarts the decoder may click for a moment: the tone is back
+  // right after.
+  EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 5s));
 }
 
 }  // namespace

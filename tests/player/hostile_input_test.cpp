@@ -121,11 +121,11 @@ TEST_F(HostileInput, KeepsRunningShowsItSafelyAndTheNextStationPlays) {
        "🎵 Canción 👩‍👩‍👧 🇪🇸"},
       // 4 KB: cut by the engine to 300 characters, and ended with "…" by the strip.
       {"4 KB of text", bad_->title_url("x", 4000), Outcome::Plays, {}, std::string(300, 'x') + "…"},
-      // Closing inside it: GStreamer's ICY reader drops the partial block (no garbled title) and
-      // the stream ends; it had played, so it is tried again.
+      // Closing inside it: the partial block is dropped with its connection (no garbled title),
+      // and the stream reader connects again at once: it plays on.
       {"metadata block cut short",
        bad_->url(Behaviour::MetadataCutShort),
-       Outcome::PlaysThenReconnects,
+       Outcome::Plays,
        {},
        "Primera"},
       // The HTTP library gives up at 64 KB of headers ("Header too big"), and the source reports
