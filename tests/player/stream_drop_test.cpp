@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -185,12 +184,10 @@ class StreamDrop : public ::testing::TestWithParam<Drop> {
         const auto back = std::chrono::steady_clock::now() + drop.length;
         testsupport::pump_until([&] { return std::chrono::steady_clock::now() >= back; },
                                 drop.length + 1s);
-        // Starting waits for Icecast and its source; the main loop (and with it the sink's
-        // recording) keeps turning meanwhile.
-        auto started = std::async(std::launch::async, [] { station_->start(); });
-        testsupport::pump_until([&] { return started.wait_for(0s) == std::future_status::ready; },
-                                30s);
-        started.get();
+        // Icecast and its source take a while to come up; the main loop (and with it the
+        // sink's recording) keeps turning meanwhile.
+        station_->begin_start();
+        testsupport::pump_until([&] { return station_->on_air(); }, 30s);
         RecordProperty("server_down_ms",
                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - back + drop.length)

@@ -164,7 +164,13 @@ class TcpProxy::Relay {
     if (events & (G_IO_IN | G_IO_HUP)) {
       char buffer[chunk_bytes];
       gssize got = g_socket_receive(from.socket.get(), buffer, sizeof buffer, nullptr, nullptr);
-      if (got <= 0) return false;
+      if (got == 0) {
+        // A clean end: what came before it still goes on (a short answer like a 404), as far as
+        // the other side takes it now.
+        g_socket_send(to.socket.get(), to.outgoing.data(), to.outgoing.size(), nullptr, nullptr);
+        return false;
+      }
+      if (got < 0) return false;
       to.outgoing.append(buffer, static_cast<size_t>(got));
     }
     return true;
