@@ -115,11 +115,14 @@ class TcpProxy::Relay {
 
     std::vector<GPollFD> fds;
     if (listener_) fds.push_back({g_socket_get_fd(listener_.get()), G_IO_IN, 0});
+    // While stalled the connections are not even looked at: a closed one would wake the poll
+    // at once, again and again.
     for (auto& c : connections_) {
+      if (stalled) break;
       for (auto [from, to] : {std::pair{&c.client, &c.server}, std::pair{&c.server, &c.client}}) {
         gushort events = 0;
-        if (!stalled && to->outgoing.empty()) events |= G_IO_IN;
-        if (!stalled && !from->outgoing.empty()) events |= G_IO_OUT;
+        if (to->outgoing.empty()) events |= G_IO_IN;
+        if (!from->outgoing.empty()) events |= G_IO_OUT;
         fds.push_back({g_socket_get_fd(from->socket.get()), events, 0});
       }
     }
