@@ -252,8 +252,9 @@ TEST_P(StreamDrop, IsNotHeardWhenTheBufferCoversIt) {
   EXPECT_EQ(engine_.state(), PlaybackState::Playing);
 
   if (reader && reader->available()) {
-    reader->stop();
+    // Read before the stop: a pipeline set to NULL flushes its bus.
     EXPECT_EQ(reader->error(), std::nullopt);
+    reader->stop();
     // The second listener is ahead or level; give it a moment more of the stream to be sure.
     const auto enough = reader->size() + 2 * kBytesPerSecond;
     testsupport::pump_until([&] { return second->body_size() >= enough; }, 10s);
