@@ -85,8 +85,7 @@ struct Connection {
 // Everything the relay's thread owns.
 class TcpProxy::Relay {
  public:
-  Relay(int upstream_port, std::atomic<int>& accepted)
-      : upstream_port_(upstream_port), accepted_(accepted), listener_(listen_on(0)) {
+  explicit Relay(int upstream_port) : upstream_port_(upstream_port), listener_(listen_on(0)) {
     if (!listener_) throw std::runtime_error("TcpProxy: cannot listen on loopback");
     port_ = port_of(listener_.get());
   }
@@ -150,7 +149,6 @@ class TcpProxy::Relay {
     if (!g_socket_connect(server.get(), loopback(upstream_port_).get(), nullptr, nullptr)) return;
     g_socket_set_blocking(client.get(), FALSE);
     g_socket_set_blocking(server.get(), FALSE);
-    ++accepted_;
     connections_.push_back({{std::move(client), {}}, {std::move(server), {}}});
   }
 
@@ -180,7 +178,6 @@ class TcpProxy::Relay {
   }
 
   int upstream_port_;
-  std::atomic<int>& accepted_;
   Socket listener_;
   int port_ = 0;
   std::vector<Connection> connections_;
@@ -188,7 +185,7 @@ class TcpProxy::Relay {
   Clock::time_point down_until_{};
 };
 
-TcpProxy::TcpProxy(int upstream_port) : relay_(std::make_unique<Relay>(upstream_port, accepted_)) {
+TcpProxy::TcpProxy(int upstream_port) : relay_(std::make_unique<Relay>(upstream_port)) {
   port_ = relay_->port();
   thread_ = std::thread([this] {
     const auto end = Clock::now() + lifetime;
