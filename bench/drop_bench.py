@@ -25,7 +25,7 @@ RATE = 44100
 WINDOW = RATE // 100  # 10 ms
 SILENCE_RMS = 0.001  # -60 dBFS, as the tests
 MOUNT = "/gota.mp3"
-TONE = 550
+TONE = 557  # bytes that do not repeat within a reader's history (see the drop test)
 BUFFER_S = 3.0  # what the engine holds
 # name, relay command (or None: the server itself), length in seconds
 DROPS = [

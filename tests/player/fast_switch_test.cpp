@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,13 @@ TEST(FastSwitching, NeitherCrashesNorHangsAndTheLastStationPlays) {
       servers.url(Behaviour::IcyStatusLine),  // answers the old way
   };
   int events = 0;
-  player::Engine engine([&](const player::PlayerEvent&) { ++events; });
+  std::optional<player::Failure> failure;  // the last one
+  player::Engine engine([&](const player::PlayerEvent& event) {
+    ++events;
+    if (auto* f = std::get_if<player::Failure>(&event)) failure = *f;
+  });
+  // GStreamer's first load (a registry scan in a fresh home) is no part of what is measured.
+  engine.prepare();
   testsupport::SinkRecorder sink;
   testsupport::Heartbeat heartbeat;
 
@@ -53,10 +60,13 @@ TEST(FastSwitching, NeitherCrashesNorHangsAndTheLastStationPlays) {
   }
   // Nothing held the main loop for long: a hang shows here long before the test's own timeout.
   EXPECT_LT(heartbeat.longest_gap(), 5s) << "after " << opened << " addresses";
+  RecordProperty("addresses", static_cast<int>(opened));
   EXPECT_GT(events, 0);
 
+  failure.reset();
   engine.open(servers.url(Behaviour::GoodStream));
-  EXPECT_TRUE(sink.wait_for_tone(testsupport::BadServer::tone_hz, 15s));
+  EXPECT_TRUE(sink.wait_for_tone(testsupport::BadServer::tone_hz, 15s))
+      << (failure ? "failed: " + failure->detail : "no failure");
   EXPECT_EQ(engine.state(), player::PlaybackState::Playing);
 }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,11 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 using player::PlaybackState;
 
-// Not a divisor-rich frequency like 550 Hz: a sine whose period fits a whole number of MP3
-// frames every 1.28 s encodes to bytes that repeat exactly every 2.56 s, so a new connection's
-// first bytes occur several times in what came before and can never be joined. At 551 Hz the
-// bytes repeat only every 32 s, beyond the reader's 16 s of history, as a real station's never do.
-constexpr int kTone = 551;
+// A tone whose samples never repeat within the reader's history: 44100 / gcd(44100, 557) is a
+// second, and with MP3's 1152-sample frames the encoded bytes repeat only after 32 s. A tone like
+// 550 Hz repeats its bytes every 2.56 s, and no splice can tell one period from the next.
+constexpr int kTone = 557;
 constexpr const char* kMount = "/gota.mp3";
 constexpr int kBytesPerSecond = 128'000 / 8;  // the station's MP3 is 128 kbps CBR
 
@@ -133,10 +132,26 @@ std::string unbroken_stretch(const std::string& part, const std::string& whole) 
   const auto [mismatch, unused] =
       std::mismatch(part.begin(), part.end(), whole.begin() + static_cast<std::ptrdiff_t>(start));
   if (mismatch == part.end()) return {};
-  const auto offset = mismatch - part.begin();
-  return "it departs from the station's stream after " + std::to_string(offset) + " bytes (" +
-         std::to_string(double(offset) / kBytesPerSecond) + " s of sound) of " +
-         std::to_string(part.size());
+  const auto offset = static_cast<std::size_t>(mismatch - part.begin());
+  auto seconds = [](std::ptrdiff_t bytes) {
+    return std::to_string(double(bytes) / kBytesPerSecond);
+  };
+  std::string what = "it departs from the station's stream after " + std::to_string(offset) +
+                     " bytes (" + seconds(static_cast<std::ptrdiff_t>(offset)) + " s of sound)";
+  // Where what follows is in the station's stream says whether bytes came twice or went missing.
+  if (part.size() - offset >= probe) {
+    const auto rest = part.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto again =
+        std::search(whole.begin(), whole.end(), std::boyer_moore_searcher(rest, rest + probe));
+    if (again != whole.end()) {
+      const auto jump = (again - whole.begin()) - static_cast<std::ptrdiff_t>(start + offset);
+      what += jump > 0 ? ", skipping " : ", repeating ";
+      what += std::to_string(std::abs(jump)) + " bytes (" + seconds(std::abs(jump)) + " s)";
+    } else {
+      what += ", and goes on with bytes the station never sent";
+    }
+  }
+  return what;
 }
 
 class StreamDrop : public ::testing::TestWithParam<Drop> {
@@ -169,12 +184,14 @@ class StreamDrop : public ::testing::TestWithParam<Drop> {
         const auto back = std::chrono::steady_clock::now() + drop.length;
         testsupport::pump_until([&] { return std::chrono::steady_clock::now() >= back; },
                                 drop.length + 1s);
-        // Starting waits for Icecast and its source; the main loop (and with it the sink's
-        // recording) keeps turning meanwhile.
-        auto started = std::async(std::launch::async, [] { station_->start(); });
-        testsupport::pump_until([&] { return started.wait_for(0s) == std::future_status::ready; },
-                                30s);
-        started.get();
+        // Icecast and its source take a while to come up; the main loop (and with it the
+        // sink's recording) keeps turning meanwhile.
+        station_->begin_start();
+        testsupport::pump_until([&] { return station_->on_air(); }, 30s);
+        RecordProperty("server_down_ms",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - back + drop.length)
+                                            .count()));
         break;
       }
     }
@@ -235,8 +252,9 @@ TEST_P(StreamDrop, IsNotHeardWhenTheBufferCoversIt) {
   EXPECT_EQ(engine_.state(), PlaybackState::Playing);
 
   if (reader && reader->available()) {
-    reader->stop();
+    // Read before the stop: a pipeline set to NULL flushes its bus.
     EXPECT_EQ(reader->error(), std::nullopt);
+    reader->stop();
     // The second listener is ahead or level; give it a moment more of the stream to be sure.
     const auto enough = reader->size() + 2 * kBytesPerSecond;
     testsupport::pump_until([&] { return second->body_size() >= enough; }, 10s);

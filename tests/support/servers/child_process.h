@@ -12,8 +12,10 @@ namespace testsupport {
 
 // A program started by a test and ended by the test, whatever happens: the destructor stops it
 // by PID (SIGTERM, then SIGKILL after a bound), and should the test process die first, the
-// kernel sends it SIGTERM (PR_SET_PDEATHSIG). Its stdout can be read line by line; its stdin
-// is a pipe that closes when the test process ends, so a server can watch it to end itself.
+// kernel sends it SIGTERM (PR_SET_PDEATHSIG). The kernel ties that to the thread that started
+// it, not the process: start children from a thread that outlives them (the main thread). Its
+// stdout can be read line by line; its stdin is a pipe that closes when the test process ends, so a
+// server can watch it to end itself.
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& argv);

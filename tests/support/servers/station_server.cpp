@@ -44,7 +44,13 @@ bool StationServer::running() const {
 }
 
 void StationServer::start() {
-  if (process_) return;
+  begin_start();
+  while (!on_air()) {
+  }
+}
+
+void StationServer::begin_start() {
+  if (process_ || starting_) return;
   // Quick stop: a stopped test server drops its listeners at once, as a crashed station does.
   std::vector<std::string> argv{SORVANTI_STATION_SERVER_SCRIPT, "run", "--quick-stop", "--port",
                                 std::to_string(port_)};
@@ -53,19 +59,28 @@ void StationServer::start() {
                              m.format == StreamFormat::Ogg ? "ogg" : "mp3"});
     if (!m.station_name.empty()) argv.insert(argv.end(), {"--name", m.station_name});
   }
-  auto process = std::make_unique<ChildProcess>(argv);
-  for (;;) {
-    auto line = process->read_line(ready_timeout);
-    if (!line) throw std::runtime_error("StationServer: station-server did not become ready");
+  starting_ = std::make_unique<ChildProcess>(argv);
+  start_deadline_ = std::chrono::steady_clock::now() + ready_timeout;
+}
+
+bool StationServer::on_air() {
+  if (process_) return true;
+  if (!starting_) return false;
+  // Waits a little at most, so that start() does not spin and a caller's loop keeps turning.
+  while (auto line = starting_->read_line(std::chrono::milliseconds(10))) {
     if (line->starts_with("ready ")) {
       state_dir_ = line->substr(6);
-      break;
+      process_ = std::move(starting_);
+      return true;
     }
   }
-  process_ = std::move(process);
+  if (std::chrono::steady_clock::now() < start_deadline_ && starting_->running()) return false;
+  starting_.reset();
+  throw std::runtime_error("StationServer: station-server did not become ready");
 }
 
 void StationServer::stop() {
+  starting_.reset();
   if (!process_) return;
   process_->stop();
   process_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ class StationServer {
   void stop();
   void start();
   bool running() const;
+  // start() without waiting, for a test whose main loop must keep turning meanwhile (a player
+  // playing its buffer): the server is on the air once on_air() says so. Throws from on_air()
+  // if it did not come up within start()'s bound.
+  void begin_start();
+  bool on_air();
 
  private:
   void send_title(std::string_view mount, std::string_view title, bool latin1);
@@ -51,6 +57,8 @@ class StationServer {
   int port_;
   std::string state_dir_;
   std::unique_ptr<ChildProcess> process_;
+  std::unique_ptr<ChildProcess> starting_;  // begun, not yet on the air
+  std::chrono::steady_clock::time_point start_deadline_;
 };
 
 }  // namespace testsupport

@@ -85,8 +85,7 @@ struct Connection {
 // Everything the relay's thread owns.
 class TcpProxy::Relay {
  public:
-  Relay(int upstream_port, std::atomic<int>& accepted)
-      : upstream_port_(upstream_port), accepted_(accepted), listener_(listen_on(0)) {
+  explicit Relay(int upstream_port) : upstream_port_(upstream_port), listener_(listen_on(0)) {
     if (!listener_) throw std::runtime_error("TcpProxy: cannot listen on loopback");
     port_ = port_of(listener_.get());
   }
@@ -115,11 +114,14 @@ class TcpProxy::Relay {
 
     std::vector<GPollFD> fds;
     if (listener_) fds.push_back({g_socket_get_fd(listener_.get()), G_IO_IN, 0});
+    // While stalled the connections are not even looked at: a closed one would wake the poll
+    // at once, again and again.
     for (auto& c : connections_) {
+      if (stalled) break;
       for (auto [from, to] : {std::pair{&c.client, &c.server}, std::pair{&c.server, &c.client}}) {
         gushort events = 0;
-        if (!stalled && to->outgoing.empty()) events |= G_IO_IN;
-        if (!stalled && !from->outgoing.empty()) events |= G_IO_OUT;
+        if (to->outgoing.empty()) events |= G_IO_IN;
+        if (!from->outgoing.empty()) events |= G_IO_OUT;
         fds.push_back({g_socket_get_fd(from->socket.get()), events, 0});
       }
     }
@@ -147,7 +149,6 @@ class TcpProxy::Relay {
     if (!g_socket_connect(server.get(), loopback(upstream_port_).get(), nullptr, nullptr)) return;
     g_socket_set_blocking(client.get(), FALSE);
     g_socket_set_blocking(server.get(), FALSE);
-    ++accepted_;
     connections_.push_back({{std::move(client), {}}, {std::move(server), {}}});
   }
 
@@ -164,14 +165,19 @@ class TcpProxy::Relay {
     if (events & (G_IO_IN | G_IO_HUP)) {
       char buffer[chunk_bytes];
       gssize got = g_socket_receive(from.socket.get(), buffer, sizeof buffer, nullptr, nullptr);
-      if (got <= 0) return false;
+      if (got == 0) {
+        // A clean end: what came before it still goes on (a short answer like a 404), as far as
+        // the other side takes it now.
+        g_socket_send(to.socket.get(), to.outgoing.data(), to.outgoing.size(), nullptr, nullptr);
+        return false;
+      }
+      if (got < 0) return false;
       to.outgoing.append(buffer, static_cast<size_t>(got));
     }
     return true;
   }
 
   int upstream_port_;
-  std::atomic<int>& accepted_;
   Socket listener_;
   int port_ = 0;
   std::vector<Connection> connections_;
@@ -179,7 +185,7 @@ class TcpProxy::Relay {
   Clock::time_point down_until_{};
 };
 
-TcpProxy::TcpProxy(int upstream_port) : relay_(std::make_unique<Relay>(upstream_port, accepted_)) {
+TcpProxy::TcpProxy(int upstream_port) : relay_(std::make_unique<Relay>(upstream_port)) {
   port_ = relay_->port();
   thread_ = std::thread([this] {
     const auto end = Clock::now() + lifetime;

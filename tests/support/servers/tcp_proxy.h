@@ -37,16 +37,12 @@ class TcpProxy {
   // listens on the same port again.
   void outage(std::chrono::milliseconds length);
 
-  // Connections taken so far.
-  int accepted() const { return accepted_; }
-
  private:
   class Relay;
   // Runs `work` in the relay's thread and returns once it has run.
   void in_relay(std::function<void(Relay&)> work);
 
   int port_ = 0;
-  std::atomic<int> accepted_{0};
   std::atomic<bool> quit_{false};
   std::unique_ptr<Relay> relay_;
   std::mutex mutex_;
