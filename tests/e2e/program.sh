@@ -10,7 +10,7 @@ program_start() {
   shift 2
   program_command=$1
   program_folder=$folder
-  (ulimit -c unlimited && cd "$folder" && exec "$@") >"$log" 2>&1 &
+  (ulimit -c "$(ulimit -H -c)" && cd "$folder" && exec "$@") >"$log" 2>&1 &
   program_pid=$!
 }
 
