@@ -25,9 +25,9 @@ def measure(run):
         tap.until(lambda: False, 1)
         playing = TONE_A
         for i in range(tries):
-            place, tone = (logo_b, TONE_B) if playing == TONE_A else (logo_a, TONE_A)
+            logo, tone = (logo_b, TONE_B) if playing == TONE_A else (logo_a, TONE_A)
             t0 = now()
-            program.click(place)
+            program.click(logo)
             if not tap.until(lambda: tap.onset(t0, tone) is not None, 5):
                 figures["lost"] += 1
                 continue
