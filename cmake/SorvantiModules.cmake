@@ -5,21 +5,15 @@
 # or finds a bus name taken, and nothing of them needs a lock.
 set(SORVANTI_TEST_ENV ${PROJECT_SOURCE_DIR}/scripts/with-test-env)
 # Tests that take fixed ports (the catalogue's 80, 8600, 8080) get a loopback of their own too,
-# where the machine lets us make one; elsewhere they take turns.
-execute_process(COMMAND unshare --net true RESULT_VARIABLE SORVANTI_NO_NETNS
-  OUTPUT_QUIET ERROR_QUIET)
-if(SORVANTI_NO_NETNS EQUAL 0)
-  set(SORVANTI_TEST_ENV_FIXED_PORTS ${SORVANTI_TEST_ENV} --own-network)
-else()
-  set(SORVANTI_TEST_ENV_FIXED_PORTS ${SORVANTI_TEST_ENV})
-endif()
+# where the machine lets us make one, so that nothing else on it (another checkout's tests, a
+# benchmark) takes their ports.
+set(SORVANTI_TEST_ENV_FIXED_PORTS ${SORVANTI_TEST_ENV} --own-network)
 
-# For tests started with ${SORVANTI_TEST_ENV_FIXED_PORTS}: where that gives them no loopback of
-# their own, one at a time.
+# For tests started with ${SORVANTI_TEST_ENV_FIXED_PORTS}: one at a time all the same. Those are
+# the tests of the catalogue server, thirteen live MP3 encoders: two of them at once starve a
+# two-core machine (a program under test then takes longer than its test waits to start).
 function(sorvanti_test_takes_fixed_ports)
-  if(NOT SORVANTI_NO_NETNS EQUAL 0)
-    set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK sorvanti_fixed_ports)
-  endif()
+  set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK sorvanti_catalogue_server)
 endfunction()
 
 # sorvanti_test(NAME n LABEL unit|display|e2e SOURCES ... LIBS ... [GTK_MAIN] [SINK]
