@@ -8,6 +8,8 @@ program_pid=""
 program_start() {
   local folder=$1 log=$2
   shift 2
+  # It starts in FOLDER: a relative path to it is taken from here first.
+  case $1 in */*) [[ $1 = /* ]] || set -- "$PWD/$1" "${@:2}" ;; esac
   program_command=$1
   program_folder=$folder
   (ulimit -c "$(ulimit -H -c)" && cd "$folder" && exec "$@") >"$log" 2>&1 &
