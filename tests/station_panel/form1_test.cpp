@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/project.h"
 #include "player/player_identity.h"
@@ -13,6 +14,7 @@
 #include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/gtk/screenshot.h"
+#include "tests/support/layout/logo_layout.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/support/servers/station_server.h"
@@ -29,14 +31,18 @@ struct Place {
   int x, y, width, height;  // pixels of the client area
 };
 
-// The main window's elements where they must appear, in pixels at 96 dots per inch.
-const Place kPictures[] = {
-    {"Image13", 384, 408, 96, 80}, {"Image12", 384, 296, 97, 89}, {"Image11", 384, 192, 97, 89},
-    {"Image10", 256, 408, 96, 80}, {"Image9", 136, 408, 96, 80},  {"Image8", 144, 304, 94, 45},
-    {"Image7", 264, 312, 95, 45},  {"Image6", 24, 296, 100, 75},  {"Image5", 264, 192, 97, 89},
-    {"Image4", 24, 192, 97, 89},   {"Image3", 136, 184, 113, 97}, {"Image2", 24, 416, 80, 72},
-    {"Image1", 8, 8, 492, 160},
-};
+// The pictures where the design puts them (the same places the end-to-end tests click), and
+// the other elements where they must appear, in pixels at 96 dots per inch.
+const std::vector<Place>& pictures() {
+  static const std::vector<testsupport::LogoPlace> logos = testsupport::logo_layout();
+  static const std::vector<Place> places = [] {
+    std::vector<Place> out;
+    for (const auto& l : logos)
+      out.push_back({l.name.c_str(), l.x, l.y, l.width, l.height});
+    return out;
+  }();
+  return places;
+}
 const Place kLabels[] = {{"Label2", 16, 168, 209, 17}, {"Label1", 16, 384, 209, 17}};
 const Place kPlayer{"WindowsMediaPlayer1", 8, 496, 489, 65};
 
@@ -116,7 +122,7 @@ TEST_F(MainWindow, EveryElementIsWhereTheDesignPutsIt) {
   EXPECT_EQ(x, (1280 - 506) / 2);  // centred on the 1280 x 1024 test screen
   EXPECT_EQ(y, (1024 - 574) / 2);
 
-  for (const Place& p : kPictures)
+  for (const Place& p : pictures())
     expect_at(form.picture(p.name), p);
   for (const Place& p : kLabels)
     expect_at(form.label(p.name), p);
@@ -156,7 +162,7 @@ TEST_F(MainWindow, LooksAsDesigned) {
   }
 
   // Pictures: stretched ones fill their place; natural-size ones pixel for pixel.
-  for (const Place& p : kPictures) {
+  for (const Place& p : pictures()) {
     const auto drawn = testsupport::crop(shot, p.x, p.y, p.width, p.height);
     EXPECT_LE(largest_difference(drawn, expected_look(p)), natural_size(p.name) ? 1 : 3) << p.name;
   }
@@ -165,7 +171,7 @@ TEST_F(MainWindow, LooksAsDesigned) {
 TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
   int presses = 0;
   std::string last;
-  for (const Place& p : kPictures)
+  for (const Place& p : pictures())
     form.picture(p.name).signal_button_press_event().connect(
         [&, name = std::string(p.name)](GdkEventButton*) {
           ++presses;
@@ -182,7 +188,7 @@ TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
   EXPECT_EQ(presses, 0) << last;
 
   // The same clicks do reach a picture when aimed at one.
-  for (const Place& p : kPictures) {
+  for (const Place& p : pictures()) {
     testsupport::click(client, p.x + p.width / 2, p.y + p.height / 2);
     EXPECT_EQ(last, p.name);
   }
@@ -194,7 +200,7 @@ TEST_F(MainWindow, ClicksOffThePicturesReachNoPicture) {
 TEST_F(MainWindow, EnlargingTheWindowMovesNothing) {
   form.window()->resize(800, 760);
   ASSERT_TRUE(pump_until([&] { return form.window()->get_child()->get_allocated_width() == 800; }));
-  for (const Place& p : kPictures)
+  for (const Place& p : pictures())
     expect_at(form.picture(p.name), p);
   expect_at(form.hosted("WindowsMediaPlayer1").component()->widget(), kPlayer);
   const auto shot = testsupport::screenshot(*form.window());

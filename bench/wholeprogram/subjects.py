@@ -1,0 +1,72 @@
+"""What is measured: the built program, driven through the X server, and our engine alone."""
+import os
+import subprocess
+
+from .proc import stop_process
+
+
+class Program:
+    """The built program, started fresh, its main window found."""
+
+    def __init__(self, exe, screen, work, tag, caption):
+        self.log = open(os.path.join(work, f"sorvanti-{tag}.log"), "w")
+        screen.drain()
+        self.process = subprocess.Popen([exe], stdout=self.log, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+        self.screen = screen
+        self.main, _ = screen.wait_map(15, pid=self.pid, title=caption)
+        if self.main is None:
+            raise RuntimeError("the program's main window did not appear")
+        self.x, self.y, _, _ = screen.origin(self.main)
+
+    def click(self, logo):
+        """A pointer click on the middle of a logo (logo_layout.Logo)."""
+        x, y = logo.centre()
+        self.screen.click(self.x + x, self.y + y)
+
+    def stop_playing(self):
+        """The desktop's media controls' Stop, through the test session bus."""
+        subprocess.run(["playerctl", "--player=sorvanti", "stop"], timeout=5,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        stop_process(self.process)
+        self.log.close()
+
+
+class EnginePlayer:
+    """bench/player_bench --engine-player: our engine alone, no GTK, kept running."""
+
+    def __init__(self, exe):
+        self.process = subprocess.Popen([exe, "--engine-player"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
+        os.set_blocking(self.process.stdout.fileno(), False)
+        self.pending = ""
+        self.marks = {}
+
+    def open(self, url):
+        self.read()
+        self.marks = {}
+        self.process.stdin.write(f"open {url}\n".encode())
+        self.process.stdin.flush()
+
+    def stop(self):
+        self.process.stdin.write(b"stop\n")
+        self.process.stdin.flush()
+
+    def read(self):
+        self.pending += (self.process.stdout.read() or b"").decode()
+        *lines, self.pending = self.pending.split("\n")
+        for line in lines:
+            # "put NS", "mark STAGE NS", "state NAME NS": the first of each since the put.
+            parts = line.split()
+            if len(parts) == 2 and parts[0] == "put":
+                self.marks.setdefault("put", int(parts[1]) / 1e9)
+            elif len(parts) == 3 and parts[0] in ("mark", "state"):
+                key = parts[1] if parts[0] == "mark" else "state-" + parts[1]
+                self.marks.setdefault(key, int(parts[2]) / 1e9)
+        return self.marks
+
+    def close(self):
+        self.process.stdin.close()
+        stop_process(self.process)
