@@ -89,8 +89,9 @@ def main():
             server = None
         progress(f"all measured in {now() - started:.0f} s")
         print(f"\nMachine: {machine()}")
-        print(f"{run.tries} tries of each timed figure; medians and 90th percentiles (nearest "
-              "rank) in ms.\n")
+        if any(p not in ON_REQUEST for p in parts):
+            print(f"{run.tries} tries of each timed figure; medians and 90th percentiles "
+                  "(nearest rank) in ms.\n")
         for part in parts:
             part.report(run.results[part.NAME], run)
         sys.stdout.flush()
