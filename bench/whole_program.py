@@ -22,14 +22,16 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "support", "python"))
 
 from logo_layout import Layout  # noqa: E402
-from wholeprogram import click, cost, share, start, switch, web  # noqa: E402
+from wholeprogram import click, cost, drop, share, start, switch, web  # noqa: E402
 from wholeprogram.clock import now, progress  # noqa: E402
 from wholeprogram.report import machine  # noqa: E402
 from wholeprogram.servers import StationServer  # noqa: E402
 from wholeprogram.stations import Stations  # noqa: E402
 from x11_screen import Screen  # noqa: E402
 
-PARTS = (start, share, click, switch, web, cost)
+PARTS = (start, share, click, switch, web, cost, drop)
+# Measured only when asked for by name: they take minutes.
+ON_REQUEST = (drop,)
 
 
 class Run:
@@ -48,6 +50,7 @@ class Run:
 
 def main():
     names = [p.NAME for p in PARTS]
+    usual = [p.NAME for p in PARTS if p not in ON_REQUEST]
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--app", required=True)
@@ -58,7 +61,8 @@ def main():
     parser.add_argument("--tries", type=int, default=20)
     parser.add_argument("--idle", type=int, default=15)
     parser.add_argument("--play", type=int, default=60)
-    parser.add_argument("--only", default=",".join(names),
+    parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--only", default=",".join(usual),
                         help="the parts to measure, comma-separated, of: " + ", ".join(names))
     args = parser.parse_args()
     only = set(args.only.split(","))
@@ -85,8 +89,9 @@ def main():
             server = None
         progress(f"all measured in {now() - started:.0f} s")
         print(f"\nMachine: {machine()}")
-        print(f"{run.tries} tries of each timed figure; medians and 90th percentiles (nearest "
-              "rank) in ms.\n")
+        if any(p not in ON_REQUEST for p in parts):
+            print(f"{run.tries} tries of each timed figure; medians and 90th percentiles "
+                  "(nearest rank) in ms.\n")
         for part in parts:
             part.report(run.results[part.NAME], run)
         sys.stdout.flush()

@@ -1,12 +1,14 @@
 """The servers the measures play from: the station server (a real Icecast) and a small burst
 server of the bench's own."""
 import os
+import select
 import socket
 import subprocess
 import threading
 import time
 
 from .clock import now
+from .proc import stop_process
 from .stations import TONE_A, TONE_B
 
 
@@ -29,6 +31,54 @@ class StationServer:
     def stop(self):
         subprocess.run([self.script, "stop", "--dir", self.dir], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_line(process, prefix, seconds):
+    """The first line of `process` starting with `prefix`, without it; None after `seconds`.
+    The process's stdout must be unbuffered (bufsize=0): select() sees only the pipe."""
+    deadline = now() + seconds
+    while True:
+        ready, _, _ = select.select([process.stdout], [], [], max(0.0, deadline - now()))
+        if not ready:
+            break
+        line = process.stdout.readline().decode()
+        if not line:
+            break
+        if line.startswith(prefix):
+            return line[len(prefix):].strip()
+    return None
+
+
+class ToneStation:
+    """A real Icecast with one tone mount on a loopback port of its own, stopped and started
+    again on that port."""
+
+    def __init__(self, root, mount, tone, name):
+        self.script = os.path.join(root, "station_server", "station-server")
+        self.args = ["--mount", mount, "--tone", str(tone), "--name", name]
+        self.port = free_port()
+        self.process = None
+        self.start()
+        if read_line(self.process, "ready ", 30) is None:
+            raise SystemExit("the station server did not start")
+
+    def start(self):
+        """Starts it; on the air once ready() says so."""
+        self.process = subprocess.Popen(
+            [self.script, "run", "--quick-stop", "--port", str(self.port), *self.args],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+
+    def ready(self):
+        return read_line(self.process, "ready ", 0) is not None
+
+    def stop(self):
+        stop_process(self.process, 10)
 
 
 class BurstServer:

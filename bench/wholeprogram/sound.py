@@ -35,6 +35,9 @@ class Tap:
         self.partial_first_loud = None
         self.windows = []  # (end, loud, first loud sample time, dominant tone or None)
         self.silent_run = 0
+        self.loud_run = 0
+        self.heard = None  # when sound first came since mark()
+        self.longest_silent = 0  # windows, since mark()
         self.poll(0.3)
 
     def close(self):
@@ -91,6 +94,16 @@ class Tap:
         self.windows.append((end, loud, first_loud, dominant))
         del self.windows[:-1000]
         self.silent_run = 0 if loud else self.silent_run + 1
+        self.loud_run = self.loud_run + 1 if loud else 0
+        self.longest_silent = max(self.longest_silent, self.silent_run)
+        if loud and self.heard is None:
+            self.heard = first_loud if first_loud is not None else end - 0.01
+
+    def mark(self):
+        """Counts runs, the first sound and the longest silence afresh from now."""
+        self.poll(0)
+        self.silent_run = self.loud_run = self.longest_silent = 0
+        self.heard = None
 
     def until(self, condition, seconds):
         deadline = now() + seconds
@@ -103,6 +116,12 @@ class Tap:
     def wait_quiet(self, seconds=10):
         if not self.until(lambda: self.silent_run >= 30, seconds):
             progress("  (no silence before a try)")
+
+    def sounding(self, seconds):
+        return self.loud_run * WINDOW / RATE >= seconds
+
+    def quiet(self, seconds):
+        return self.silent_run * WINDOW / RATE >= seconds
 
     def onset(self, since, tone=None):
         """When sound (of `tone`, if given) first came after `since`."""
