@@ -343,6 +343,14 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
 
 void Engine::Impl::on_reconnect_due() {
   if (!wanted_) return;
+  if (out_in_drop_ && reader_down_) {
+    // The reader is still trying, more often than this and far more cheaply than a new
+    // pipeline, which would also throw away what it brings; the listener is told it goes on.
+    auto next = backoff_.next();
+    emit(Reconnecting{next.attempt, next.delay, FailureReason::Other});
+    reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
+    return;
+  }
   start_attempt();
   resuming_ = true;
 }
@@ -378,8 +386,8 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
 }
 
 // The reader did not mend a drop before the buffered sound ran out: now the listener hears it,
-// so it is told. The reader keeps trying until the usual delay has passed; then the station
-// is restarted as after any other drop.
+// so it is told. The reader keeps trying; the station is restarted only if it gives up (an
+// error) or the stream breaks otherwise.
 void Engine::Impl::sound_ran_out_in_drop() {
   out_in_drop_ = true;
   buffering_timer_.cancel();

@@ -35,6 +35,10 @@ using player::PlaybackState;
 constexpr int kTone = 557;
 constexpr const char* kMount = "/gota.mp3";
 constexpr int kBytesPerSecond = 128'000 / 8;  // the station's MP3 is 128 kbps CBR
+// A restarted station's new encoder begins its stream with this much silence: the MP3 encoder's
+// and decoder's delay, 1105 samples at 44.1 kHz. It is in the station's sound (any listener
+// joining then hears it), not a gap the player leaves.
+constexpr auto kNewEncoderLeadIn = std::chrono::milliseconds(30);
 
 enum class Fault { ResetAll, Stall, Outage, ServerRestart };
 
@@ -237,7 +241,7 @@ TEST_P(StreamDrop, IsNotHeardWhenTheBufferCoversIt) {
   if (drop.hidden) {
     // Longer than the buffer lasts, so that a refill that never came would show as silence.
     listen_for(drop.length + 6s);
-    EXPECT_EQ(sink_.longest_silence_since(before), 0ms);
+    EXPECT_LE(sink_.longest_silence_since(before), drop.same_stream ? 0ms : kNewEncoderLeadIn);
     EXPECT_FALSE(saw_state(PlaybackState::Reconnecting)) << "the listener heard nothing amiss";
   } else {
     EXPECT_TRUE(testsupport::pump_until(

@@ -73,6 +73,7 @@ Chunk StreamReader::next(GCancellable* cancellable) {
     std::string why;
     auto timeout = played_ ? kStallTimeout : kFirstByteTimeout;
     ReadStatus status = connection_->read(body, timeout, cancellable, why);
+    GST_LOG("read: %d, %zu bytes", static_cast<int>(status), body.size());
     if (status == ReadStatus::Cancelled) return chunk::Cancelled{};
     auto out = status == ReadStatus::Data ? take(body) : lost(status, why);
     if (out) return std::move(*out);
@@ -94,7 +95,7 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
     }
     // A drop being mended: the server may be back in a moment.
     GST_DEBUG("no new connection yet: %s", failure->why.c_str());
-    if (!wait(cancellable, kRetryInterval)) return chunk::Cancelled{};
+    if (!wait(cancellable, retry_delay())) return chunk::Cancelled{};
     return std::nullopt;
   }
   connection_ = std::move(std::get<std::unique_ptr<HttpConnection>>(opened));
@@ -104,9 +105,15 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   icy_.emplace(metaint_of(connection_->head()));
   if (played_) {
     joining_ = true;
+    joining_since_ = Clock::now();
     fresh_.clear();
   }
   return std::nullopt;
+}
+
+std::chrono::milliseconds StreamReader::retry_delay() {
+  if (!down_since_ || Clock::now() - *down_since_ < kQuickRetriesFor) return kRetryInterval;
+  return slow_retries_.next().delay;
 }
 
 // The connection ended or broke. Before the station played that is the answer; after, it is a
@@ -153,7 +160,12 @@ std::optional<Chunk> StreamReader::take(std::string_view body) {
   bool discontinuous = false;
   if (joining_) {
     fresh_ += audio;
-    if (history_.needs_more(fresh_)) return std::nullopt;
+    // A burst comes at once. Bytes that go on matching what was played at the pace of the
+    // stream are no burst but a new encoder starting the same way as the old one did.
+    if (history_.needs_more(fresh_) && Clock::now() - joining_since_ < kLongestJoin) {
+      GST_LOG("holding %zu bytes", fresh_.size());
+      return std::nullopt;
+    }
     auto at = history_.splice_point(fresh_);
     GST_INFO("new connection: %zu bytes held, %s", fresh_.size(),
              at ? ("joined after " + std::to_string(*at) + " repeated bytes").c_str()
@@ -163,6 +175,7 @@ std::optional<Chunk> StreamReader::take(std::string_view body) {
     fresh_.clear();
     joining_ = false;
     down_since_.reset();
+    slow_retries_.reset();
     events_.connection_back();
   }
   if (audio.empty()) return std::nullopt;

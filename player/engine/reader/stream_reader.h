@@ -12,6 +12,7 @@
 #include "player/engine/reader/icy_metadata.h"
 #include "player/engine/reader/location.h"
 #include "player/engine/reader/splice.h"
+#include "player/engine/reconnect_backoff.h"
 
 namespace player::reader {
 
@@ -45,10 +46,11 @@ using Chunk = std::variant<chunk::Audio, chunk::End, chunk::Cancelled, chunk::Fa
 // A station's audio bytes, kept flowing across drops. Until the station has played, any fault
 // is the answer (a 404, a refusal, a timeout); once it has, a drop (the server closing, a read
 // error, or a second without a byte) is met at once with a new connection, tried again every
-// 250 ms while the listener still hears what was buffered. The new connection's audio is joined
-// to the old where the server's burst repeats it, so nothing is heard twice; where it cannot be
-// joined it is marked as a discontinuity. ICY metadata is taken out per connection and its
-// titles told. next() blocks; it is meant for a streaming thread and ends early on `cancellable`.
+// 250 ms while the drop is young (see kQuickRetriesFor), then less often. The new connection's
+// audio is joined to the old where the server's burst repeats it, so nothing is heard twice; where
+// it cannot be joined it is marked as a discontinuity. ICY metadata is taken out per connection and
+// its titles told. next() blocks; it is meant for a streaming thread and ends early on
+// `cancellable`.
 class StreamReader {
  public:
   // After this much audio a station has played: from then on a drop is not the answer.
@@ -56,6 +58,12 @@ class StreamReader {
   static constexpr std::chrono::seconds kFirstByteTimeout{10};
   static constexpr std::chrono::seconds kStallTimeout{1};
   static constexpr std::chrono::milliseconds kRetryInterval{250};
+  // Tries come every kRetryInterval for this long after a drop: while the buffer may still hide
+  // it, and for some seconds after it ran out, when the listener waits on each try. A station
+  // down for longer is tried after 1 s, doubling up to 10 s.
+  static constexpr std::chrono::seconds kQuickRetriesFor{10};
+  // How long a new connection's audio may be held to join it to the old.
+  static constexpr std::chrono::milliseconds kLongestJoin{500};
   // Whoever plays the sound gives up long before this, when its buffer has run out; this only
   // bounds a reader left alone (gst-launch).
   static constexpr std::chrono::seconds kLongestOutage{60};
@@ -69,6 +77,7 @@ class StreamReader {
   std::optional<Chunk> connect(GCancellable* cancellable);
   std::optional<Chunk> lost(ReadStatus status, const std::string& why);
   std::optional<Chunk> take(std::string_view body);
+  std::chrono::milliseconds retry_delay();
 
   Location location_;
   std::string user_agent_;
@@ -82,7 +91,9 @@ class StreamReader {
   bool played_ = false;
   bool joining_ = false;  // a new connection's first audio is held to join it to the old
   std::string fresh_;     // that held audio
+  std::chrono::steady_clock::time_point joining_since_;
   std::optional<std::chrono::steady_clock::time_point> down_since_;
+  ReconnectBackoff slow_retries_;  // once the quick ones are over
 };
 
 }  // namespace player::reader
