@@ -343,14 +343,6 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
 
 void Engine::Impl::on_reconnect_due() {
   if (!wanted_) return;
-  if (out_in_drop_ && reader_down_) {
-    // The reader is still trying, more often than this and far more cheaply than a new
-    // pipeline, which would also throw away what it brings; the listener is told it goes on.
-    auto next = backoff_.next();
-    emit(Reconnecting{next.attempt, next.delay, FailureReason::Other});
-    reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
-    return;
-  }
   start_attempt();
   resuming_ = true;
 }

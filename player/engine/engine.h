@@ -31,12 +31,11 @@
 // hides the problem. When a playing station's connection drops, the stream reader (the
 // pipeline's source, reader/) connects again at once and joins the new bytes to the old, while
 // the buffered sound plays on: the listener hears nothing and is told nothing. When the buffer
-// runs out first, the listener is told (Reconnecting, again after 1 s, doubling up to 10 s)
-// while the reader goes on trying in the same pipeline. When the stream breaks otherwise (an
-// error, the reader giving up, an end), the station is restarted by itself: after 1 s, doubling
-// up to 10 s, for as long as the listener wants it, each try announced as Reconnecting; the
-// count starts over once it plays again. After a drop the sound plays again at a tenth of the
-// buffer rather than waiting for all of it. A try that
+// runs out first, or the stream breaks otherwise (an error, an end), the station is restarted by
+// itself: after 1 s, doubling up to 10 s, for as long as the listener wants it, each try
+// announced as Reconnecting (the reader, still trying meanwhile, may bring the sound back
+// sooner); the count starts over once it plays again. After a drop the sound plays again at a
+// tenth of the buffer rather than waiting for all of it. A try that
 // holds the sound for 12 s and still has no full buffer is over too (bytes that are no sound
 // never fill it, and no error says so). Stop, Pause or a new address end the retrying. Only the
 // first error of a try counts: GStreamer reports follow-up errors and even a last BUFFERING 100 %
