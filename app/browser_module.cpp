@@ -19,7 +19,6 @@ struct ModuleClose {
 };
 using ModulePtr = std::unique_ptr<GModule, ModuleClose>;
 
-
 forms::RuntimeError not_registered(const std::string& path) {
   const std::string file = path.substr(path.rfind('/') + 1);
   return forms::RuntimeError(

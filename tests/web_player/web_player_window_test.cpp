@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/glib_handles.h"
 #include "forms/runtime_error.h"
 #include "forms/twips.h"
 #include "tests/support/servers/loopback_port.h"
@@ -30,10 +31,6 @@ struct WebPlayerWindowTest : testsupport::WebPlayerRuntime {
   testsupport::PageServer server;
 };
 
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
-
 // What a script run in the page gives back, as text; "" for no answer within the deadline.
 // WebKit may answer later still: the answer is shared with the callback, which owns its share.
 std::string page_answer(WebKitWebView* view, const char* script,
@@ -52,7 +49,7 @@ std::string page_answer(WebKitWebView* view, const char* script,
         a.done = true;
         web_player::GObjectPtr<JSCValue> value(
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr));
-        if (value) a.text = std::unique_ptr<gchar, GFree>(jsc_value_to_string(value.get())).get();
+        if (value) a.text = base::take_string(jsc_value_to_string(value.get()));
       },
       new std::shared_ptr<Answer>(answer));
   pump_until([&] { return answer->done; }, deadline);
@@ -190,7 +187,7 @@ TEST_F(WebPlayerWindowTest, PagesWithoutTitleAndUnloadableAddressesEndOnAName) {
       {server.url("/falta"), "No encontrado"},                 // the server's own page
       {server.url("/titulo-enorme"), "Radio " + std::string(294, 'x') + "…"},
       {long_address, long_address.substr(0, 300) + "…"},
-      {server.url("/redirige"), "Destino"},                    // where it went
+      {server.url("/redirige"), "Destino"},  // where it went
       {refused, unopenable},
       {"http://127.0.0.1:25/", unopenable},  // a port WebKit refuses without a word
       {"file:///etc/hostname", unopenable},
