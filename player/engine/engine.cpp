@@ -324,6 +324,7 @@ void Engine::Impl::on_note(const bus::EndOfStream&) {
 void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
   if (!wanted_ || try_over_) return;
   reader_down_ = connection.lost;
+  if (connection.lost) backoff_.dropped(ReconnectBackoff::Clock::now());
   if (out_in_drop_ && !reader_down_ && percent_ >= kResumePercent) resume_after_drop();
 }
 
@@ -378,8 +379,10 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
 }
 
 // The reader did not mend a drop before the buffered sound ran out: now the listener hears it,
-// so it is told. The reader keeps trying; the station is restarted only if it gives up (an
-// error) or the stream breaks otherwise.
+// so it is told, and the station is started afresh on the back-off (a try every 250 ms while
+// the drop is young). A new pipeline rather than the reader's own join: a station that comes
+// back after a restart begins with its encoder's silent start, which joined to what was still
+// queued in this pipeline would be a hole in the middle of the sound.
 void Engine::Impl::sound_ran_out_in_drop() {
   out_in_drop_ = true;
   buffering_timer_.cancel();

@@ -291,8 +291,8 @@ TEST_F(EngineAudio, DroppedStreamComesBackByItself) {
       testsupport::pump_until([&] { return log_.all<player::Reconnecting>().size() >= 2; }, 30s));
   auto tries = log_.all<player::Reconnecting>();
   EXPECT_EQ(tries[0].attempt, 1);
-  EXPECT_EQ(tries[0].delay, 1000ms);
-  EXPECT_EQ(tries[1].delay, 2000ms);
+  EXPECT_EQ(tries[0].delay, 250ms);  // the drop is young: the station may be back any moment
+  EXPECT_EQ(tries[1].delay, 250ms);
   EXPECT_FALSE(log_.failure());
 
   station.start();

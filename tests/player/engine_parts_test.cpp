@@ -120,16 +120,31 @@ TEST(TagText, DecodesWhateverTheStationSent) {
     EXPECT_EQ(player::tag_text(c.raw), c.shown) << c.raw;
 }
 
-TEST(ReconnectBackoff, DoublesFromOneSecondToTenAndStartsOver) {
+// Counted from the drop, not from the first try: a try that comes 3 s into a drop is still
+// one of the quick ones.
+TEST(ReconnectBackoff, QuickWhileTheDropIsYoungThenDoublingToTenAndStartsOver) {
+  using namespace std::chrono_literals;
   using std::chrono::milliseconds;
+  const auto drop = player::ReconnectBackoff::Clock::now();
   player::ReconnectBackoff backoff;
-  for (int expected : {1000, 2000, 4000, 8000, 10000, 10000}) {
-    auto next = backoff.next();
-    EXPECT_EQ(next.delay, milliseconds(expected)) << next.attempt;
+  backoff.dropped(drop);
+  backoff.dropped(drop + 3s);  // the same drop, heard again
+  const struct {
+    std::chrono::milliseconds since_drop;
+    int delay_ms;
+  } tries[] = {{3s, 250},   {9750ms, 250}, {10s, 1000},  {11s, 2000},
+               {13s, 4000}, {17s, 8000},   {25s, 10000}, {35s, 10000}};
+  for (const auto& t : tries) {
+    auto next = backoff.next(drop + t.since_drop);
+    EXPECT_EQ(next.delay, milliseconds(t.delay_ms)) << t.since_drop.count();
   }
-  EXPECT_EQ(backoff.attempts(), 6);
+  EXPECT_EQ(backoff.attempts(), 8);
+
+  // After a reset, the first try with no word of the drop starts the count.
   backoff.reset();
-  EXPECT_EQ(backoff.next().attempt, 1);
+  const auto later = drop + 60s;
+  EXPECT_EQ(backoff.next(later).attempt, 1);
+  EXPECT_EQ(backoff.next(later + 10s).delay, milliseconds(1000));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
     }
     // A drop being mended: the server may be back in a moment.
     GST_DEBUG("no new connection yet: %s", failure->why.c_str());
-    if (!wait(cancellable, retry_delay())) return chunk::Cancelled{};
+    if (!wait(cancellable, retries_.next().delay)) return chunk::Cancelled{};
     return std::nullopt;
   }
   connection_ = std::move(std::get<std::unique_ptr<HttpConnection>>(opened));
@@ -109,11 +109,6 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
     fresh_.clear();
   }
   return std::nullopt;
-}
-
-std::chrono::milliseconds StreamReader::retry_delay() {
-  if (!down_since_ || Clock::now() - *down_since_ < kQuickRetriesFor) return kRetryInterval;
-  return slow_retries_.next().delay;
 }
 
 // The connection ended or broke. Before the station played that is the answer; after, it is a
@@ -146,6 +141,7 @@ std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& wh
   GST_INFO("connection lost (%d): %s", static_cast<int>(status), why.c_str());
   if (!down_since_) {
     down_since_ = Clock::now();
+    retries_.dropped(*down_since_);
     events_.connection_lost();
   }
   return held;
@@ -175,7 +171,7 @@ std::optional<Chunk> StreamReader::take(std::string_view body) {
     fresh_.clear();
     joining_ = false;
     down_since_.reset();
-    slow_retries_.reset();
+    retries_.reset();
     events_.connection_back();
   }
   if (audio.empty()) return std::nullopt;

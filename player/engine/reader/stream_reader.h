@@ -45,8 +45,8 @@ using Chunk = std::variant<chunk::Audio, chunk::End, chunk::Cancelled, chunk::Fa
 
 // A station's audio bytes, kept flowing across drops. Until the station has played, any fault
 // is the answer (a 404, a refusal, a timeout); once it has, a drop (the server closing, a read
-// error, or a second without a byte) is met at once with a new connection, tried again every
-// 250 ms while the drop is young (see kQuickRetriesFor), then less often. The new connection's
+// error, or a second without a byte) is met at once with a new connection, tried again on the
+// engine's back-off (every 250 ms while the drop is young, then less often). The new connection's
 // audio is joined to the old where the server's burst repeats it, so nothing is heard twice; where
 // it cannot be joined it is marked as a discontinuity. ICY metadata is taken out per connection and
 // its titles told. next() blocks; it is meant for a streaming thread and ends early on
@@ -57,11 +57,6 @@ class StreamReader {
   static constexpr std::size_t kPlayedBytes = 16 * 1024;
   static constexpr std::chrono::seconds kFirstByteTimeout{10};
   static constexpr std::chrono::seconds kStallTimeout{1};
-  static constexpr std::chrono::milliseconds kRetryInterval{250};
-  // Tries come every kRetryInterval for this long after a drop: while the buffer may still hide
-  // it, and for some seconds after it ran out, when the listener waits on each try. A station
-  // down for longer is tried after 1 s, doubling up to 10 s.
-  static constexpr std::chrono::seconds kQuickRetriesFor{10};
   // How long a new connection's audio may be held to join it to the old.
   static constexpr std::chrono::milliseconds kLongestJoin{500};
   // Whoever plays the sound gives up long before this, when its buffer has run out; this only
@@ -77,7 +72,6 @@ class StreamReader {
   std::optional<Chunk> connect(GCancellable* cancellable);
   std::optional<Chunk> lost(ReadStatus status, const std::string& why);
   std::optional<Chunk> take(std::string_view body);
-  std::chrono::milliseconds retry_delay();
 
   Location location_;
   std::string user_agent_;
@@ -93,7 +87,7 @@ class StreamReader {
   std::string fresh_;     // that held audio
   std::chrono::steady_clock::time_point joining_since_;
   std::optional<std::chrono::steady_clock::time_point> down_since_;
-  ReconnectBackoff slow_retries_;  // once the quick ones are over
+  ReconnectBackoff retries_;  // counted from down_since_
 };
 
 }  // namespace player::reader
