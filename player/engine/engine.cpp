@@ -380,9 +380,10 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
 
 // The reader did not mend a drop before the buffered sound ran out: now the listener hears it,
 // so it is told, and the station is started afresh on the back-off (a try every 250 ms while
-// the drop is young). A new pipeline rather than the reader's own join: a station that comes
-// back after a restart begins with its encoder's silent start, which joined to what was still
-// queued in this pipeline would be a hole in the middle of the sound.
+// the drop is young). A new pipeline rather than waiting for the reader's join: a restarted
+// station's new stream joined in this pipeline, this late, left a click a second or two later
+// in about one try in four (the sink resynchronising on the decoder's discontinuity); a new
+// pipeline starts clean.
 void Engine::Impl::sound_ran_out_in_drop() {
   out_in_drop_ = true;
   buffering_timer_.cancel();
