@@ -4,7 +4,7 @@
 #include "app/project.h"
 #include "app/start_ahead.h"
 #include "forms/application.h"
-#include "forms/design.h"
+#include "forms/shown_picture.h"
 #include "station_panel/form1_design.h"
 #include "web_player/browser/browser_interface.h"
 

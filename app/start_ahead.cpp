@@ -6,16 +6,18 @@
 
 namespace app {
 
-StartAhead::StartAhead(std::vector<std::string> pictures) {
+StartAhead::StartAhead(std::vector<forms::ShownPicture> pictures) {
   // The bundle is registered here, on the main thread, before the other one looks into it.
   resources::ensure_registered();
-  decoded_.reserve(pictures.size());
-  for (auto& path : pictures)
-    decoded_.emplace_back(std::move(path), nullptr);
+  ahead_.reserve(pictures.size());
+  for (auto& shown : pictures)
+    ahead_.push_back({std::move(shown), nullptr});
   thread_ = std::thread([this] {
-    for (auto& [path, pixbuf] : decoded_)
-      pixbuf = resources::decode_picture(path);
-    pictures_decoded_.count_down();
+    for (auto& [shown, pixbuf] : ahead_) {
+      pixbuf = resources::decode_picture(shown.picture);
+      if (pixbuf && shown.width > 0) pixbuf = forms::scale_to_shown(pixbuf.get(), shown);
+    }
+    pictures_ready_.count_down();
     // The font configuration is the same for every thread: read here, it is ready when the
     // window's first text is laid out instead of being read then.
     FcInit();
@@ -26,10 +28,12 @@ StartAhead::~StartAhead() {
   thread_.join();
 }
 
+// The window asks for its pictures in design order, so the first one left of a path is the
+// one made for the control asking.
 Glib::RefPtr<Gdk::Pixbuf> StartAhead::picture(const std::string& resource_path) {
-  pictures_decoded_.wait();
-  for (auto& [path, pixbuf] : decoded_)
-    if (path == resource_path && pixbuf) return Glib::wrap(pixbuf.release());
+  pictures_ready_.wait();
+  for (auto& [shown, pixbuf] : ahead_)
+    if (shown.picture == resource_path && pixbuf) return Glib::wrap(pixbuf.release());
   return resources::load_picture(resource_path);
 }
 

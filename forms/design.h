@@ -103,7 +103,4 @@ struct FormDesign {
 // The name every kind of element carries.
 const std::string& name_of(const ElementDesign& element);
 
-// The pictures the window shows, in the order it loads them.
-std::vector<std::string> pictures_of(const FormDesign& design);
-
 }  // namespace forms

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/start_ahead.h"
-#include "forms/design.h"
+#include "forms/picture_control.h"
+#include "forms/shown_picture.h"
 #include "resources/resources.h"
 #include "station_panel/form1_design.h"
 
@@ -22,25 +23,31 @@ bool same_pixels(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pix
   return true;
 }
 
-// What the main window is built from when the program starts: each picture exactly as the
-// main thread would have decoded it, asked for once or twice.
-TEST(StartAhead, GivesTheMainWindowsPicturesAsDecodedOnTheMainThread) {
-  const auto pictures = forms::pictures_of(station_panel::form1_design());
-  ASSERT_EQ(pictures.size(), 13u);
-  app::StartAhead ahead(pictures);
+// What the main window draws when the program starts: each picture control shows the very
+// pixels it shows from a picture decoded on the main thread, whether it is asked for once or
+// again (then decoded anew).
+TEST(StartAhead, TheMainWindowDrawsTheSamePixels) {
+  const auto& design = station_panel::form1_design();
+  app::StartAhead ahead(forms::pictures_of(design));
+  int pictures = 0;
   for (int round = 0; round < 2; ++round) {
-    for (const auto& path : pictures) {
-      const auto picture = ahead.picture(path);
-      ASSERT_TRUE(picture) << path;
-      EXPECT_TRUE(same_pixels(picture, resources::load_picture(path))) << path << " " << round;
+    for (const auto& element : design.elements) {
+      const auto* d = std::get_if<forms::PictureDesign>(&element);
+      if (d == nullptr || d->picture.empty()) continue;
+      ++pictures;
+      const forms::PictureControl from_ahead(*d, ahead.picture(d->picture), {});
+      const forms::PictureControl from_main(*d, resources::load_picture(d->picture), {});
+      EXPECT_TRUE(same_pixels(from_ahead.drawn_picture(), from_main.drawn_picture()))
+          << d->picture << " " << round;
     }
   }
+  EXPECT_EQ(pictures, 2 * 13);
 }
 
 // A picture that was not decoded ahead is decoded when asked for; one that cannot be had
 // raises the same error as on the main thread.
 TEST(StartAhead, OthersAreDecodedWhenAskedForAndMissingOnesRaise) {
-  app::StartAhead ahead({"pictures/Image14.jpg"});
+  app::StartAhead ahead({{"pictures/Image14.jpg"}});
   EXPECT_TRUE(same_pixels(ahead.picture("pictures/Image3.jpg"),
                           resources::load_picture("pictures/Image3.jpg")));
   for (const char* path : {"pictures/Image14.jpg", "identity/version_info.bin"}) {
