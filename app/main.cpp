@@ -2,7 +2,10 @@
 
 #include "app/browser_module.h"
 #include "app/project.h"
+#include "app/start_ahead.h"
 #include "forms/application.h"
+#include "forms/shown_picture.h"
+#include "station_panel/form1_design.h"
 #include "web_player/browser/browser_interface.h"
 
 namespace {
@@ -25,7 +28,11 @@ int main(int argc, char** argv) {
   // other thread runs.
   g_setenv("GDK_GL", "disable", FALSE);
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // Started first, so that it works while GTK starts; it outlives the application.
+  app::StartAhead ahead(forms::pictures_of(station_panel::form1_design()));
   forms::Application application(app::project_settings());
   app::connect_runtime(application.runtime(), kMakeBrowser);
+  application.runtime().set_picture_loader(
+      [&ahead](const std::string& path) { return ahead.picture(path); });
   return application.run(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <gdkmm/general.h>
 
 #include "forms/picture_accessible.h"
+#include "forms/shown_picture.h"
 #include "forms/twips.h"
 
 namespace forms {
@@ -17,13 +18,14 @@ PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pi
       click_later_([this] {
         if (on_click_) on_click_();
       }) {
-  const int width = to_pixels(design.rect.width), height = to_pixels(design.rect.height);
-  set_size_request(width, height);
-  // Scaled once here rather than at every draw: the layout never changes.
-  if (picture && design.stretch && width > 0 && height > 0)
-    drawn_ = picture->scale_simple(width, height, Gdk::INTERP_BILINEAR);
-  else
-    drawn_ = picture;
+  set_size_request(to_pixels(design.rect.width), to_pixels(design.rect.height));
+  // Scaled once here rather than at every draw: the layout never changes. One handed over at
+  // its shown size already (scaled ahead, see scale_to_shown) is drawn as it is.
+  const ShownPicture shown = shown_picture(design);
+  drawn_ = picture;
+  if (picture && shown.width > 0 &&
+      (picture->get_width() != shown.width || picture->get_height() != shown.height))
+    drawn_ = Glib::wrap(scale_to_shown(picture->gobj(), shown).release());
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
 }
 

@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include <gdkmm/pixbufloader.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <giomm/resource.h>
 #include <gtkmm/main.h>
 
@@ -65,19 +65,57 @@ std::vector<std::uint8_t> bytes(const std::string& resource_path) {
   }
 }
 
-Glib::RefPtr<Gdk::Pixbuf> load_picture(const std::string& resource_path) {
-  const auto data = bytes(resource_path);
-  try {
-    auto loader = Gdk::PixbufLoader::create();
-    loader->write(data.data(), data.size());
-    loader->close();
-    // For an animation this is its first frame, already complete once the loader is closed.
-    auto pixbuf = loader->get_pixbuf();
-    if (!pixbuf) throw ResourceError("picture " + full_path(resource_path) + " has no image");
-    return pixbuf;
-  } catch (const Glib::Error& e) {
-    throw ResourceError("picture " + full_path(resource_path) + " cannot be decoded: " + e.what());
+namespace {
+
+struct BytesUnref {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+
+// gdk-pixbuf and GIO alone, with no C++ wrapper made on the way, so that it runs on any
+// thread; null with the reason in `why`.
+base::GObjectPtr<GdkPixbuf> decode(const std::string& resource_path, std::string& why) {
+  const auto path = full_path(resource_path);
+  GError* raw_error = nullptr;
+  std::unique_ptr<GBytes, BytesUnref> data(
+      g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &raw_error));
+  if (!data) {
+    base::GErrorPtr error(raw_error);
+    why = "resource " + path + " is missing: " + error->message;
+    return nullptr;
   }
+  gsize size = 0;
+  const auto* start = static_cast<const guchar*>(g_bytes_get_data(data.get(), &size));
+  base::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  const bool written = gdk_pixbuf_loader_write(loader.get(), start, size, &raw_error);
+  // Closed even after a failed write: a loader must be closed before it goes.
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
+  if (!written || !closed) {
+    base::GErrorPtr error(raw_error);
+    why = "picture " + path + " cannot be decoded: " + (error ? error->message : "");
+    return nullptr;
+  }
+  // For an animation this is its first frame, already complete once the loader is closed.
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (pixbuf == nullptr) {
+    why = "picture " + path + " has no image";
+    return nullptr;
+  }
+  return base::GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+}  // namespace
+
+base::GObjectPtr<GdkPixbuf> decode_picture(const std::string& resource_path) {
+  std::string why;
+  return decode(resource_path, why);
+}
+
+Glib::RefPtr<Gdk::Pixbuf> load_picture(const std::string& resource_path) {
+  ensure_registered();
+  std::string why;
+  auto pixbuf = decode(resource_path, why);
+  if (!pixbuf) throw ResourceError(why);
+  return Glib::wrap(pixbuf.release());
 }
 
 namespace {

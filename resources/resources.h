@@ -11,6 +11,8 @@
 
 #include <gdkmm/pixbuf.h>
 
+#include "base/glib_handles.h"
+
 namespace resources {
 
 // A resource is missing or its bytes cannot be decoded.
@@ -24,6 +26,10 @@ void ensure_registered();
 
 // Decodes a JPEG or GIF picture. An animated GIF gives its first frame as a still image.
 Glib::RefPtr<Gdk::Pixbuf> load_picture(const std::string& resource_path);
+
+// Decodes a picture as load_picture() does, on any thread once ensure_registered() has run
+// on the main one: no C++ wrapper is made. Null if it cannot be had (load_picture() says why).
+base::GObjectPtr<GdkPixbuf> decode_picture(const std::string& resource_path);
 
 // Decodes an icon file with our own reader: every image in file order, the AND mask turned
 // into alpha (masked pixels fully transparent, the others opaque).

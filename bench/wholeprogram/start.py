@@ -50,4 +50,4 @@ def report(start, run):
         row(label, ms(quantile(start[name], .5)), ms(quantile(start[name], .9)), len(start[name]))
     p, b = quantile(start["program"], .5), quantile(start["bare"], .5)
     if p and b:
-        print(f"\nRatio {p / b:.2f} x the bare window (target ≤ 1.2 x): {verdict(p <= 1.2 * b)}\n")
+        print(f"\nRatio {p / b:.2f} x the bare window (target ≤ 1.1 x): {verdict(p <= 1.1 * b)}\n")

@@ -141,6 +141,7 @@ TEST(Pictures, MissingOrUndecodableResourcesThrowWithTheirPath) {
   };
   const std::vector<Case> cases = {
       {[] { resources::load_picture("pictures/Image14.jpg"); }, "/sorvanti/pictures/Image14.jpg"},
+      {[] { resources::load_picture("identity/version_info.bin"); }, "cannot be decoded"},
       {[] { resources::bytes("/elsewhere/Image1.jpg"); }, "/elsewhere/Image1.jpg"},
       {[] { resources::load_icon_images("icons/none.ico"); }, "/sorvanti/icons/none.ico"},
       {[] { resources::load_icon_images("pictures/Image1.jpg"); }, "cannot be decoded"},
