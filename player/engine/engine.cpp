@@ -106,7 +106,6 @@ class Engine::Impl {
   void on_reconnect_due();
   void on_buffering_too_long();
   void sound_ran_out_in_drop();
-  void resume_after_drop();
 
   void set_state(PlaybackState state);
   void set_station(const std::string& name);
@@ -138,9 +137,8 @@ class Engine::Impl {
   bool try_over_ = false;       // this try ended (error or end of stream): ignore its stragglers
   bool buffering_ = false;      // sound held while the buffer refills
   bool reader_down_ = false;    // the stream reader is mending a drop in this try
-  bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: Reconnecting is shown
+  bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: the next try takes over
   bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
-  int percent_ = 0;             // the buffer's last level while held
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -268,7 +266,6 @@ void Engine::Impl::start_attempt() {
   buffering_ = false;
   reader_down_ = false;
   out_in_drop_ = false;
-  percent_ = 0;
   buffering_timer_.cancel();
   clues_ = {};
   output_warning_.clear();
@@ -325,7 +322,6 @@ void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
   if (!wanted_ || try_over_) return;
   reader_down_ = connection.lost;
   if (connection.lost) backoff_.dropped(ReconnectBackoff::Clock::now());
-  if (out_in_drop_ && !reader_down_ && percent_ >= kResumePercent) resume_after_drop();
 }
 
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
@@ -352,10 +348,9 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   // A BUFFERING can trail an error or a stop; it must not start anything again.
   if (!wanted_ || try_over_) return;
   int percent = std::clamp(buffering.percent, 0, 100);
-  percent_ = percent;
-  if (percent < 100 && reader_down_ && !out_in_drop_) sound_ran_out_in_drop();
-  if (out_in_drop_) {
-    if (!reader_down_ && percent >= kResumePercent) resume_after_drop();
+  if (out_in_drop_) return;  // this pipeline is done with: the next try starts another
+  if (percent < 100 && reader_down_) {
+    sound_ran_out_in_drop();
     return;
   }
   if (percent < (resuming_ ? kResumePercent : 100)) {
@@ -378,31 +373,20 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   }
 }
 
-// The reader did not mend a drop before the buffered sound ran out: now the listener hears it,
-// so it is told, and the station is started afresh on the back-off (a try every 250 ms while
-// the drop is young). A new pipeline rather than waiting for the reader's join: a restarted
-// station's new stream joined in this pipeline, this late, left a click a second or two later
-// in about one try in four (the sink resynchronising on the decoder's discontinuity); a new
-// pipeline starts clean.
+// The reader did not mend a drop before the buffer ran out: the listener hears it once the
+// sound output has played what it still holds, so they are told, and the station is started
+// afresh on the back-off (a try every 250 ms while the drop is young). The pipeline is not held:
+// held, the sound output's last few hundred milliseconds would be cut off and never heard, as
+// the next try replaces the pipeline. A new pipeline rather than the reader's late join: it
+// starts clean, where a restarted station's new stream joined in the old one this late left a
+// click a second or two later in about one try in four.
 void Engine::Impl::sound_ran_out_in_drop() {
   out_in_drop_ = true;
   buffering_timer_.cancel();
-  if (!buffering_) {
-    buffering_ = true;
-    playbin().hold(true);
-  }
   auto next = backoff_.next();
   set_state(PlaybackState::Reconnecting);
   emit(Reconnecting{next.attempt, next.delay, FailureReason::Other});
   reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
-}
-
-void Engine::Impl::resume_after_drop() {
-  out_in_drop_ = false;
-  resuming_ = true;
-  reconnect_timer_.cancel();
-  buffering_ = false;
-  playbin().hold(false);  // Playing once the pipeline says so
 }
 
 void Engine::Impl::on_buffering_too_long() {
@@ -413,7 +397,7 @@ void Engine::Impl::on_buffering_too_long() {
 }
 
 void Engine::Impl::on_note(const bus::PipelineState& state) {
-  if (!wanted_ || try_over_ || buffering_) return;
+  if (!wanted_ || try_over_ || buffering_ || out_in_drop_) return;
   if (state.state == GST_STATE_PLAYING) {
     if (output_lost()) return;
     reached_ = true;
