@@ -32,10 +32,10 @@
 // pipeline's source, reader/) connects again at once and joins the new bytes to the old, while
 // the buffered sound plays on: the listener hears nothing and is told nothing. When the buffer
 // runs out first, or the stream breaks otherwise (an error, an end), the station is restarted by
-// itself: after 1 s, doubling up to 10 s, for as long as the listener wants it, each try
-// announced as Reconnecting (the reader, still trying meanwhile, may bring the sound back
-// sooner); the count starts over once it plays again. After a drop the sound plays again at a
-// tenth of the buffer rather than waiting for all of it. A try that
+// itself in a new pipeline, for as long as the listener wants it: every 250 ms for the first
+// 10 s after the drop, then after 1 s, doubling up to 10 s (ReconnectBackoff), each try
+// announced as Reconnecting; the count starts over once it plays again. After a drop the sound
+// plays again at a tenth of the buffer rather than waiting for all of it. A try that
 // holds the sound for 12 s and still has no full buffer is over too (bytes that are no sound
 // never fill it, and no error says so). Stop, Pause or a new address end the retrying. Only the
 // first error of a try counts: GStreamer reports follow-up errors and even a last BUFFERING 100 %
