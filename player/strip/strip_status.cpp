@@ -19,9 +19,10 @@ void StripStatus::apply(const PlayerEvent& event, Clock::time_point now) {
           title_ = e.title;
         } else if constexpr (std::is_same_v<E, Reconnecting>) {
           change_state(PlaybackState::Reconnecting);
+          retrying_ = true;
           no_output_ = e.cause == FailureReason::NoAudioOutput;
           attempt_ = e.attempt;
-          retry_at_ = now + e.delay;
+          retry_at_ = e.delay >= std::chrono::seconds(1) ? now + e.delay : Clock::time_point{};
         } else if constexpr (std::is_same_v<E, Failure>) {
           change_state(PlaybackState::Failed);
           reason_ = e.reason;
@@ -39,11 +40,13 @@ void StripStatus::change_state(PlaybackState next) {
   // A percentage belongs to one filling of the buffer; the next one starts from nothing.
   if (next != PlaybackState::Buffering) buffering_percent_ = -1;
   if (next != PlaybackState::Reconnecting) attempt_ = 0;
-  // The output is missing until the station plays again; the tries in between (connecting,
-  // buffering) are part of waiting for it, not news for the listener.
+  // A retry, and a missing output, last until the station plays again; the tries in between
+  // (connecting, buffering) are part of waiting for it, not news for the listener.
   if (!under_way(next) || next == PlaybackState::Playing ||
-      (next == PlaybackState::Connecting && previous != PlaybackState::Reconnecting))
+      (next == PlaybackState::Connecting && previous != PlaybackState::Reconnecting)) {
+    retrying_ = false;
     no_output_ = false;
+  }
   switch (next) {
     case PlaybackState::Idle:
       station_.clear();
@@ -73,6 +76,7 @@ void StripStatus::change_state(PlaybackState next) {
 
 std::string StripStatus::state_text(Clock::time_point now) const {
   if (no_output_) return std::string(failure_text(FailureReason::NoAudioOutput));
+  if (retrying_ && state_ != PlaybackState::Reconnecting) return "Reconectando…";
   switch (state_) {
     case PlaybackState::Idle:
       return "Sin emisora";

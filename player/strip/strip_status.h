@@ -27,7 +27,7 @@ class StripStatus {
 
   PlaybackState state() const { return state_; }
   // Whether a reconnection is still counting down at `now` (the display then needs a refresh
-  // every second).
+  // every second). Tries less than a second apart are not counted down.
   bool counting_down(Clock::time_point now = Clock::now()) const;
 
   // The listener's actions that make sense in the current state.
@@ -50,6 +50,10 @@ class StripStatus {
   std::string failure_detail_;
   int attempt_ = 0;
   Clock::time_point retry_at_{};
+  // Between a drop and the sound's return the engine tries again and again, each try going
+  // through Connecting and Buffering; the display keeps saying "reconnecting" through them
+  // rather than flickering with every try (up to four a second).
+  bool retrying_ = false;
   // Retrying because the sound output went away (the desktop's sound restarting): the display
   // says so rather than "reconnecting", which would blame the station.
   bool no_output_ = false;

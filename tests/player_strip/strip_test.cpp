@@ -116,9 +116,12 @@ TEST(Strip, StateLineSaysWhatHappens) {
       {{connecting, uno, playing, song, Reconnecting{3, 4000ms}},
        "Reconectando en 4 s… (intento 3) · Radio Uno",
        "Artista - Canción"},
-      {{connecting, uno, playing, Reconnecting{1, 1000ms}, connecting},
-       "Conectando… · Radio Uno",
+      // Each try of a reconnection is part of it, not a new start; quick tries (less than a
+      // second apart) are not counted down.
+      {{connecting, uno, playing, Reconnecting{1, 1000ms}, connecting, buffering},
+       "Reconectando… · Radio Uno",
        ""},
+      {{connecting, uno, playing, Reconnecting{6, 250ms}}, "Reconectando… · Radio Uno", ""},
       // A percentage reported after a failure does not hide the failure.
       {{connecting, Failure{FailureReason::NotFound, "404"}, BufferingProgress{100}},
        "No se encontró la emisora",
