@@ -319,9 +319,14 @@ void Engine::Impl::on_note(const bus::EndOfStream&) {
 }
 
 void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
-  if (!wanted_ || try_over_) return;
+  // Once the sound ran out, the next try takes over and this pipeline has nothing more to say.
+  if (!wanted_ || try_over_ || out_in_drop_) return;
   reader_down_ = connection.lost;
-  if (connection.lost) backoff_.dropped(ReconnectBackoff::Clock::now());
+  // The back-off counts from the drop; a drop mended before anyone heard it is over.
+  if (connection.lost)
+    backoff_.dropped(ReconnectBackoff::Clock::now());
+  else
+    backoff_.reset();
 }
 
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {

@@ -275,4 +275,26 @@ INSTANTIATE_TEST_SUITE_P(
                            false}),
     [](const ::testing::TestParamInfo<Drop>& row) { return std::string(row.param.name); });
 
+// A drop the reader mended is over: one that comes long after it and outlasts the buffer is
+// young again, tried at once rather than on a back-off left over from the first.
+TEST_F(StreamDrop, ALaterDropIsTriedAsQuicklyAsTheFirst) {
+  engine_.open(proxy_->url(kMount));
+  ASSERT_TRUE(sink_.wait_for_tone(kTone, 15s));
+  listen_for(4s);
+  proxy_->reset_all();
+  listen_for(11s);  // past the time a drop's quick tries last
+  ASSERT_TRUE(sink_.tone_present(kTone, 1s));
+  EXPECT_FALSE(saw_state(PlaybackState::Reconnecting));
+
+  // Longer than the buffer and what the socket still holds.
+  proxy_->outage(10s);
+  auto first_try = [&]() -> const player::Reconnecting* {
+    for (const auto& e : events_)
+      if (auto* r = std::get_if<player::Reconnecting>(&e)) return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(testsupport::pump_until([&] { return first_try() != nullptr; }, 20s));
+  EXPECT_EQ(first_try()->delay, std::chrono::milliseconds(250));
+}
+
 }  // namespace
