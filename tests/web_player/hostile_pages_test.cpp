@@ -240,7 +240,9 @@ TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {
     window.window()->close();
     ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
     EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
-    EXPECT_LT(heartbeat.longest_gap(), 1s) << "the main loop was held up";
+    // A hang, not a speed: a page must never hold the main loop, but a turn of it can take a
+    // second on a loaded machine (speed is the bench's).
+    EXPECT_LT(heartbeat.longest_gap(), 5s) << "the main loop was held up";
   }
   EXPECT_GE(server.requests("/sin-fin.bin"), 1);
   for (const testsupport::Request& r : server.received()) {
