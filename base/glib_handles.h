@@ -19,9 +19,13 @@ struct GErrorFree {
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
 
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 

@@ -67,16 +67,12 @@ std::vector<std::uint8_t> bytes(const std::string& resource_path) {
 
 namespace {
 
-struct BytesUnref {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-
 // gdk-pixbuf and GIO alone, with no C++ wrapper made on the way, so that it runs on any
 // thread; null with the reason in `why`.
 base::GObjectPtr<GdkPixbuf> decode(const std::string& resource_path, std::string& why) {
   const auto path = full_path(resource_path);
   GError* raw_error = nullptr;
-  std::unique_ptr<GBytes, BytesUnref> data(
+  base::GBytesPtr data(
       g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &raw_error));
   if (!data) {
     base::GErrorPtr error(raw_error);

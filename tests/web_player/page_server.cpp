@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "base/glib_handles.h"
+
 namespace testsupport {
 
 namespace {
@@ -120,12 +122,10 @@ std::string query_of(SoupServerMessage* message) {
 }
 
 std::string body_of(SoupServerMessage* message) {
-  GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(message));
+  base::GBytesPtr bytes(soup_message_body_flatten(soup_server_message_get_request_body(message)));
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string body(data != nullptr ? data : "", size);
-  g_bytes_unref(bytes);
-  return body;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data != nullptr ? data : "", size);
 }
 
 }  // namespace

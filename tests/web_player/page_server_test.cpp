@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/glib_handles.h"
 #include "tests/support/loop/pump.h"
 
 namespace {
@@ -47,16 +48,14 @@ TEST(PageServer, AnAnswerHeldBackWhenTheServerGoesIsNeverSent) {
         std::unique_ptr<std::shared_ptr<Outcome>> held(
             static_cast<std::shared_ptr<Outcome>*>(data));
         GError* error = nullptr;
-        GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(s), result, &error);
+        base::GBytesPtr body(soup_session_send_and_read_finish(SOUP_SESSION(s), result, &error));
         Outcome& o = **held;
         o.done = true;
-        if (error != nullptr) {
-          o.error = error->message;
-          g_error_free(error);
+        if (base::GErrorPtr owned{error}) {
+          o.error = owned->message;
         } else {
           o.status = soup_message_get_status(
               soup_session_get_async_result_message(SOUP_SESSION(s), result));
-          g_bytes_unref(body);
         }
       },
       new std::shared_ptr<Outcome>(outcome));
