@@ -18,8 +18,7 @@ namespace app {
 std::unique_ptr<forms::HostedComponent> make_browser_from_module(
     std::span<const std::uint8_t> stored_state);
 
-// Where the module lies, found from the program's own file as `program_link` names it; error
-// 339 if that cannot be read.
+// Where the module lies (app/program_module.h).
 std::string browser_module_path(const char* program_link = "/proc/self/exe");
 
 // Opens the module at `path` for good and gives the way it makes browsers; error 339 if it

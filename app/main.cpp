@@ -1,19 +1,23 @@
 #include <glib.h>
 
 #include "app/browser_module.h"
+#include "app/engine_module.h"
 #include "app/project.h"
 #include "app/start_ahead.h"
 #include "forms/application.h"
 #include "forms/shown_picture.h"
+#include "player/engine/engine_interface.h"
 #include "station_panel/form1_design.h"
 #include "web_player/browser/browser_interface.h"
 
 namespace {
 
-#ifdef SORVANTI_BROWSER_LINKED_IN
+#ifdef SORVANTI_MODULES_LINKED_IN
 constexpr auto kMakeBrowser = web_player::make_browser_component;
+constexpr auto kMakeEngine = player::make_engine;
 #else
 constexpr auto kMakeBrowser = app::make_browser_from_module;
+constexpr auto kMakeEngine = app::make_engine_from_module;
 #endif
 
 }  // namespace
@@ -31,7 +35,7 @@ int main(int argc, char** argv) {
   // Started first, so that it works while GTK starts; it outlives the application.
   app::StartAhead ahead(forms::pictures_of(station_panel::form1_design()));
   forms::Application application(app::project_settings());
-  app::connect_runtime(application.runtime(), kMakeBrowser);
+  app::connect_runtime(application.runtime(), kMakeBrowser, kMakeEngine);
   application.runtime().set_picture_loader(
       [&ahead](const std::string& path) { return ahead.picture(path); });
   return application.run(argc, argv);

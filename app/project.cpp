@@ -38,8 +38,12 @@ forms::ProjectSettings project_settings() {
   };
 }
 
-void connect_runtime(forms::Runtime& runtime, forms::HostedFactory make_browser) {
-  runtime.register_component(player::kPlayerProgId, player::make_player_component);
+void connect_runtime(forms::Runtime& runtime, forms::HostedFactory make_browser,
+                     player::EngineMaker make_engine) {
+  runtime.register_component(player::kPlayerProgId,
+                             [make_engine](std::span<const std::uint8_t> stored_state) {
+                               return player::make_player_component(stored_state, make_engine);
+                             });
   web_player::register_components(runtime, std::move(make_browser));
   runtime.set_picture_loader(resources::load_picture);
   runtime.set_icon_loader(resources::load_icon_images);

@@ -3,6 +3,7 @@
 #include "forms/hosted_component.h"
 #include "forms/project_settings.h"
 #include "forms/runtime.h"
+#include "player/engine/engine_interface.h"
 
 namespace app {
 
@@ -10,8 +11,10 @@ namespace app {
 forms::ProjectSettings project_settings();
 
 // Gives the runtime what the designs name: the hosted components and the embedded pictures.
-// The web player windows' browser comes from `make_browser`: the program opens its module
-// (app/browser_module.h), the tests link it in (web_player::make_browser_component).
-void connect_runtime(forms::Runtime& runtime, forms::HostedFactory make_browser);
+// The web player windows' browser comes from `make_browser` and the player's engine from
+// `make_engine`: the program opens their modules (app/browser_module.h, app/engine_module.h),
+// the tests link them in (web_player::make_browser_component, player::make_engine).
+void connect_runtime(forms::Runtime& runtime, forms::HostedFactory make_browser,
+                     player::EngineMaker make_engine);
 
 }  // namespace app

@@ -9,11 +9,12 @@
 
 namespace player {
 
-PlayerComponent::PlayerComponent(const PlayerSettings& settings, std::string application_id)
+PlayerComponent::PlayerComponent(const PlayerSettings& settings, std::string application_id,
+                                 EngineMaker make_engine)
     : settings_(settings),
       media_controls_(std::move(application_id),
                       [this](const PlayerCommand& command) { on_listener_command(command); }),
-      engine_([this](const PlayerEvent& event) { on_engine_event(event); }) {
+      engine_(make_engine, [this](const PlayerEvent& event) { on_engine_event(event); }) {
   // The stored state, as far as this player has the matching features. Error dialogs are
   // never shown: the strip is where failures show.
   strip_.set_ui_mode(ui_mode_from_name(settings_.ui_mode));
@@ -35,9 +36,10 @@ PlayerComponent::~PlayerComponent() {
   prepare_idle_.disconnect();
 }
 
-// GStreamer takes tens of milliseconds to load its registry and plugins: the engine does it
-// once the strip is on the screen and the loop has nothing else to do, so the window shows
-// without waiting for it and the first click does not wait either.
+// The engine (GStreamer's libraries, then its registry and plugins) takes tens of
+// milliseconds to load: it is made once the strip is on the screen and the loop has nothing
+// else to do, so the window shows without waiting for it and the first click does not wait
+// either.
 bool PlayerComponent::on_first_draw() {
   first_draw_.disconnect();
   prepare_idle_ = Glib::signal_idle().connect(
@@ -96,12 +98,12 @@ void PlayerComponent::on_listener_command(const PlayerCommand& command) {
 }
 
 std::unique_ptr<forms::HostedComponent> make_player_component(
-    std::span<const std::uint8_t> stored_state) {
+    std::span<const std::uint8_t> stored_state, EngineMaker make_engine) {
   PlayerSettings settings = decode_state_record(stored_state);
   auto application = Gio::Application::get_default();
   std::string application_id = application ? application->get_id().raw() : std::string();
   try {
-    return std::make_unique<PlayerComponent>(settings, std::move(application_id));
+    return std::make_unique<PlayerComponent>(settings, std::move(application_id), make_engine);
   } catch (const forms::RuntimeError&) {
     throw;
   } catch (const std::exception& e) {

@@ -488,4 +488,8 @@ const std::string& Engine::uri() const {
   return impl_->uri();
 }
 
+std::unique_ptr<EngineInterface> make_engine(EngineInterface::Listener listener) {
+  return std::make_unique<Engine>(std::move(listener));
+}
+
 }  // namespace player

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "player/player_command.h"
-#include "player/player_event.h"
+#include "player/engine/engine_interface.h"
 
 // The player's engine: plays one internet radio address at a time with GStreamer and tells
 // a listener what happens, as PlayerEvents. Knows no widget, and shows no GStreamer type to
@@ -54,32 +52,30 @@
 // again at what the station is sending now.
 namespace player {
 
-class Engine {
+class Engine final : public EngineInterface {
  public:
-  using Listener = std::function<void(const PlayerEvent&)>;
-
   explicit Engine(Listener listener);
-  ~Engine();
+  ~Engine() override;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // Drops what is playing and plays `uri` by itself. The same address again starts it over;
   // an empty one stops and reports Idle. Never throws for any of these: a bad address ends
   // in Failed.
-  void open(const std::string& uri);
+  void open(const std::string& uri) override;
   // Takes `uri` without playing it (for a player that does not start by itself): drops what
   // is playing and waits for Play. Stopped, or Idle for an empty address.
-  void load(const std::string& uri);
-  void handle(const PlayerCommand& command);
+  void load(const std::string& uri) override;
+  void handle(const PlayerCommand& command) override;
   // Makes the pipeline now rather than at the first address: GStreamer takes tens of
   // milliseconds to load its registry and plugins. Without its playback plugins, the first
   // address ends in Failed (MissingDecoder).
-  void prepare();
+  void prepare() override;
 
-  PlaybackState state() const;
-  int volume() const;
-  bool muted() const;
-  const std::string& uri() const;
+  PlaybackState state() const override;
+  int volume() const override;
+  bool muted() const override;
+  const std::string& uri() const override;
 
  private:
   class Impl;

@@ -82,7 +82,7 @@ class HostileInput : public ::testing::Test {
   testsupport::SinkRecorder sink_;
   Gtk::Window window_;
   std::unique_ptr<forms::HostedComponent> player_ =
-      player::make_player_component(player::kDefaultStateRecord);
+      player::make_player_component(player::kDefaultStateRecord, player::make_engine);
 };
 
 std::unique_ptr<testsupport::StationServer> HostileInput::station_;

@@ -29,10 +29,10 @@ using forms::Variant;
 using player::PlaybackState;
 
 std::unique_ptr<forms::HostedComponent> make_player() {
-  return player::make_player_component(player::kDefaultStateRecord);
+  return player::make_player_component(player::kDefaultStateRecord, player::make_engine);
 }
 
-const player::Engine& engine_of(forms::HostedComponent& c) {
+const player::EngineInterface& engine_of(forms::HostedComponent& c) {
   return dynamic_cast<player::PlayerComponent&>(c).engine();
 }
 
@@ -57,7 +57,7 @@ TEST(PlayerComponent, AppliesOtherStoredSettings) {
   settings.volume = 30;
   settings.mute = true;
   auto record = player::encode_state_record(settings);
-  auto player = player::make_player_component(record);
+  auto player = player::make_player_component(record, player::make_engine);
   const auto& engine = engine_of(*player);
   EXPECT_EQ(engine.volume(), 30);
   EXPECT_TRUE(engine.muted());
@@ -90,7 +90,7 @@ TEST(PlayerComponent, RefusesAMalformedRecord) {
   std::vector<std::uint8_t> record(player::kDefaultStateRecord.begin(),
                                    player::kDefaultStateRecord.end());
   record.pop_back();
-  EXPECT_THROW(player::make_player_component(record), forms::RuntimeError);
+  EXPECT_THROW(player::make_player_component(record, player::make_engine), forms::RuntimeError);
 }
 
 // Every put is taken, whatever the address; the player keeps its own copy.

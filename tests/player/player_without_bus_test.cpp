@@ -38,7 +38,7 @@ TEST(PlayerWithoutSessionBus, PlaysAndSaysNothing) {
   g_log_set_writer_func(keep_complaints, nullptr, nullptr);
 
   testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
-  auto player = player::make_player_component(player::kDefaultStateRecord);
+  auto player = player::make_player_component(player::kDefaultStateRecord, player::make_engine);
   auto& component = dynamic_cast<player::PlayerComponent&>(*player);
 
   player->put(player::kDispIdUrl, forms::Variant(station.url("/uno.mp3")));

@@ -22,7 +22,8 @@ TEST(PlayerWithoutPlaybackPlugins, TheFirstAddressEndsInAFailedStation) {
   setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
 
   std::unique_ptr<forms::HostedComponent> player;
-  ASSERT_NO_THROW(player = player::make_player_component(player::kDefaultStateRecord));
+  ASSERT_NO_THROW(
+      player = player::make_player_component(player::kDefaultStateRecord, player::make_engine));
   auto& component = dynamic_cast<player::PlayerComponent&>(*player);
 
   // Never connected to: the player fails before it would.

@@ -30,7 +30,7 @@ TEST(SoundServerRestart, NoOutputIsShownAndPlayingResumesByItself) {
   setenv("PULSE_SERVER", sound.address().c_str(), 1);
   testsupport::StationServer station({{"/uno.mp3", 440, "Radio Uno"}});
   auto recorder = std::make_unique<testsupport::SinkRecorder>(sound.address(), SoundServer::sink);
-  auto player = player::make_player_component(player::kDefaultStateRecord);
+  auto player = player::make_player_component(player::kDefaultStateRecord, player::make_engine);
   const auto& engine = dynamic_cast<player::PlayerComponent&>(*player).engine();
   auto state_line = [&] {
     return testsupport::part<Gtk::Label>(player->widget(), "state_line").get_text().raw();

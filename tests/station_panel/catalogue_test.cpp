@@ -76,7 +76,7 @@ class RecordingPlayer : public forms::HostedComponent {
 
 struct Clicks : testing::Test {
   void start(bool refuse_put = false) {
-    app::connect_runtime(runtime, web_player::make_browser_component);
+    app::connect_runtime(runtime, web_player::make_browser_component, player::make_engine);
     runtime.register_component(
         player::kPlayerProgId, [this, refuse_put](std::span<const std::uint8_t>) {
           return std::make_unique<RecordingPlayer>(puts, player_alive, refuse_put);

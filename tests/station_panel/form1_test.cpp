@@ -85,7 +85,7 @@ int largest_difference(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gd
 
 struct MainWindow : testing::Test {
   MainWindow() {
-    app::connect_runtime(runtime, web_player::make_browser_component);
+    app::connect_runtime(runtime, web_player::make_browser_component, player::make_engine);
     // A handler's error is recorded, never shown in a modal box that no one here would answer.
     runtime.set_error_presenter(std::make_unique<testsupport::RecordingPresenter>(errors));
     form.show();

@@ -84,7 +84,7 @@ std::string reporting_page(const std::string& title, const std::string& body) {
 
 struct HostilePages : testsupport::WebPlayerRuntime {
   HostilePages() {
-    app::connect_runtime(runtime, web_player::make_browser_component);
+    app::connect_runtime(runtime, web_player::make_browser_component, player::make_engine);
     const std::string file = secret.url();
     server.add("/ventanas", {.body = html_page("Ventanas",
                                                "<script>setInterval(() => "

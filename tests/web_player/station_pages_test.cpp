@@ -39,7 +39,9 @@ class StationPages : public testing::Test {
     std::system(("rm -rf '" + state_dir_ + "'").c_str());
   }
 
-  StationPages() { app::connect_runtime(runtime, web_player::make_browser_component); }
+  StationPages() {
+    app::connect_runtime(runtime, web_player::make_browser_component, player::make_engine);
+  }
 
   // Shows the window and follows its caption to the page's name.
   template <class W>
@@ -103,7 +105,7 @@ TEST_F(StationPages, EachWindowOpensItsStationsPageAndItsPlayerIsHeard) {
 TEST_F(StationPages, ClosingTheMainWindowLeavesAWebPlayerWindowRunning) {
   forms::Application application(app::project_settings());
   forms::Runtime& rt = application.runtime();
-  app::connect_runtime(rt, web_player::make_browser_component);
+  app::connect_runtime(rt, web_player::make_browser_component, player::make_engine);
   std::vector<std::string> steps;
   int ticks = 0;
   auto* main_window = static_cast<forms::Form*>(nullptr);
