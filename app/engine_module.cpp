@@ -1,5 +1,7 @@
 #include "app/engine_module.h"
 
+#include <utility>
+
 #include "app/program_module.h"
 
 namespace app {

@@ -16,11 +16,11 @@ BARE_TITLE = "Bare window"
 def measure(run):
     tries = run.tries
     progress(f"start: {tries} tries each of the program, a bare gtkmm window, and the bare window "
-             "with the program's libraries loaded")
+             "with GStreamer's libraries loaded")
     figures = {"program": [], "bare": [], "bare+libs": []}
-    # What the bare window costs when it carries the libraries the program links beyond gtkmm
-    # (GStreamer's; WebKit comes with the first web player): the dynamic loader's share of the
-    # difference.
+    # What the bare window costs when it carries GStreamer's libraries: what the program saves by
+    # opening them with its engine module after the first drawing (WebKit comes with the first
+    # web player).
     libs = {"LD_PRELOAD": "libgstreamer-1.0.so.0 libgstaudio-1.0.so.0 libgstpbutils-1.0.so.0"}
     subjects = [("program", [run.args.app], run.layout.caption, {}),
                 ("bare", [run.args.bare_window], BARE_TITLE, {}),
