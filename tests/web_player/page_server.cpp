@@ -8,15 +8,7 @@
 
 namespace testsupport {
 
-namespace {
-
-void unref(void* object) {
-  g_object_unref(object);
-}
-
-}  // namespace
-
-PageServer::PageServer() : server_(SOUP_SERVER(soup_server_new(nullptr, nullptr)), unref) {
+PageServer::PageServer() : server_(SOUP_SERVER(soup_server_new(nullptr, nullptr))) {
   GError* error = nullptr;
   if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
     std::string what = error->message;
@@ -35,27 +27,26 @@ PageServer::PageServer() : server_(SOUP_SERVER(soup_server_new(nullptr, nullptr)
 struct PageServer::TakenOver {
   PageServer* server;
   std::string path;
-  GIOStream* stream;  // owned
+  base::GObjectPtr<GIOStream> stream;
   std::string body;
   guint timer = 0;
   int rounds = 0;
 
   ~TakenOver() {
     if (timer != 0) g_source_remove(timer);
-    g_io_stream_close(stream, nullptr, nullptr);
-    g_object_unref(stream);
+    g_io_stream_close(stream.get(), nullptr, nullptr);
   }
   void write(const std::string& bytes) {
-    g_output_stream_write_all(g_io_stream_get_output_stream(stream), bytes.data(), bytes.size(),
-                              nullptr, nullptr, nullptr);
+    g_output_stream_write_all(g_io_stream_get_output_stream(stream.get()), bytes.data(),
+                              bytes.size(), nullptr, nullptr, nullptr);
   }
   // The body once more, without waiting for a reader that does not read; false once the
   // reader has hung up or a minute has passed.
   bool write_more() {
     GError* error = nullptr;
     g_pollable_output_stream_write_nonblocking(
-        G_POLLABLE_OUTPUT_STREAM(g_io_stream_get_output_stream(stream)), body.data(), body.size(),
-        nullptr, &error);
+        G_POLLABLE_OUTPUT_STREAM(g_io_stream_get_output_stream(stream.get())), body.data(),
+        body.size(), nullptr, &error);
     const bool full = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
     const bool gone = error != nullptr && !full;
     if (error != nullptr) g_error_free(error);
@@ -72,13 +63,12 @@ struct PageServer::TakenOver {
 // that answers it.
 struct PageServer::Delayed {
   PageServer* server;
-  GObject* message;  // owned
+  base::GObjectPtr<GObject> message;
   Page page;
   guint timer = 0;
 
   ~Delayed() {
     if (timer != 0) g_source_remove(timer);
-    g_object_unref(message);
   }
   static gboolean answer_now(gpointer self);
 };
@@ -133,7 +123,7 @@ std::string body_of(SoupServerMessage* message) {
 gboolean PageServer::Delayed::answer_now(gpointer data) {
   auto* self = static_cast<Delayed*>(data);
   self->timer = 0;
-  auto* m = SOUP_SERVER_MESSAGE(self->message);
+  auto* m = SOUP_SERVER_MESSAGE(self->message.get());
   answer(m, self->page);
   soup_server_message_unpause(m);
   std::erase_if(self->server->delayed_, [&](const auto& d) { return d.get() == self; });
@@ -156,7 +146,8 @@ void PageServer::on_request(SoupServer*, void* raw_message, const char* path, vo
     return;
   }
   soup_server_message_pause(message);
-  std::unique_ptr<Delayed> delayed(new Delayed{self, G_OBJECT(g_object_ref(message)), page});
+  std::unique_ptr<Delayed> delayed(
+      new Delayed{self, base::GObjectPtr<GObject>(G_OBJECT(g_object_ref(message))), page});
   delayed->timer =
       g_timeout_add(static_cast<guint>(page.delay.count()), &Delayed::answer_now, delayed.get());
   self->delayed_.push_back(std::move(delayed));
@@ -164,8 +155,9 @@ void PageServer::on_request(SoupServer*, void* raw_message, const char* path, vo
 
 void PageServer::take_over(void* raw_message, const std::string& path, const Page& page) {
   auto* message = static_cast<SoupServerMessage*>(raw_message);
-  std::unique_ptr<TakenOver> taken(
-      new TakenOver{this, path, soup_server_message_steal_connection(message), page.body});
+  std::unique_ptr<TakenOver> taken(new TakenOver{
+      this, path, base::GObjectPtr<GIOStream>(soup_server_message_steal_connection(message)),
+      page.body});
   const bool endless = page.ending == Ending::Endless;
   std::string head = "HTTP/1.1 " + std::to_string(page.status) +
                      " OK\r\nContent-Type: " + page.content_type + "\r\n";

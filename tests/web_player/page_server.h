@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/glib_handles.h"
+
 typedef struct _SoupServer SoupServer;
 
 namespace testsupport {
@@ -58,7 +60,7 @@ class PageServer {
   static void on_request(SoupServer*, void* message, const char* path, void* query, void* self);
   void take_over(void* message, const std::string& path, const Page& page);
 
-  std::unique_ptr<SoupServer, void (*)(void*)> server_;
+  base::GObjectPtr<SoupServer> server_;
   int port_ = 0;
   std::map<std::string, Page> pages_;
   std::map<std::string, int> requests_;

@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 // What a request came to: an answer, or an error.
 struct Outcome {
   bool done = false;
@@ -37,9 +33,8 @@ TEST(PageServer, AnAnswerHeldBackWhenTheServerGoesIsNeverSent) {
       &criticals);
   auto server = std::make_unique<testsupport::PageServer>();
   server->add("/lenta", {.body = testsupport::html_page("Lenta"), .delay = 300ms});
-  std::unique_ptr<SoupSession, Unref> session(soup_session_new());
-  std::unique_ptr<SoupMessage, Unref> message(
-      soup_message_new("GET", server->url("/lenta").c_str()));
+  base::GObjectPtr<SoupSession> session(soup_session_new());
+  base::GObjectPtr<SoupMessage> message(soup_message_new("GET", server->url("/lenta").c_str()));
   // Shared with the callback, which may run after this test has given up waiting.
   auto outcome = std::make_shared<Outcome>();
   soup_session_send_and_read_async(

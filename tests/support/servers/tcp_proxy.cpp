@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/glib_handles.h"
+
 namespace testsupport {
 namespace {
 
@@ -22,27 +24,22 @@ struct SocketUnref {
 };
 using Socket = std::unique_ptr<GSocket, SocketUnref>;
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
 Socket loopback_socket() {
   GError* error = nullptr;
   GSocket* socket =
       g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
   if (socket == nullptr) {
-    std::unique_ptr<GError, ErrorFree> owned(error);
+    base::GErrorPtr owned(error);
     throw std::runtime_error(std::string("TcpProxy: socket: ") + error->message);
   }
   return Socket(socket);
 }
 
 // A socket address of 127.0.0.1:port, owned.
-std::unique_ptr<GSocketAddress, decltype(&g_object_unref)> loopback(int port) {
-  GInetAddress* host = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(host, static_cast<guint16>(port));
-  g_object_unref(host);
-  return {address, &g_object_unref};
+base::GObjectPtr<GSocketAddress> loopback(int port) {
+  base::GObjectPtr<GInetAddress> host(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  return base::GObjectPtr<GSocketAddress>(
+      g_inet_socket_address_new(host.get(), static_cast<guint16>(port)));
 }
 
 // Listens on `port` (0: the kernel's pick); null if the port is taken.
@@ -56,11 +53,9 @@ Socket listen_on(int port) {
 }
 
 int port_of(GSocket* socket) {
-  GSocketAddress* address = g_socket_get_local_address(socket, nullptr);
-  if (address == nullptr) return 0;
-  int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address));
-  g_object_unref(address);
-  return port;
+  base::GObjectPtr<GSocketAddress> address(g_socket_get_local_address(socket, nullptr));
+  if (!address) return 0;
+  return g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address.get()));
 }
 
 // Closing with a zero linger time makes the kernel send RST instead of FIN.
