@@ -22,10 +22,27 @@ struct GObjectUnref {
 struct GBytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
+struct GStrvFree {
+  void operator()(gchar** strv) const { g_strfreev(strv); }
+};
+struct GMainContextUnref {
+  void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+// A source is taken off its context as well as unreferenced: it must not fire once its owner
+// has gone.
+struct GSourceDestroy {
+  void operator()(GSource* source) const {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+};
 
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
+using GSourcePtr = std::unique_ptr<GSource, GSourceDestroy>;
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 

@@ -27,15 +27,19 @@ constexpr bool under_way(PlaybackState state) {
 }
 
 enum class FailureReason {
-  NotFound,           // the server has no such stream (404)
-  ConnectionRefused,  // nobody listens at that address
-  HostNotFound,       // the server's name does not resolve
-  InvalidAddress,     // not an address a radio can be played from (no host, not http)
-  TimedOut,           // the server accepted but sent nothing
-  NotAudio,           // the address answers with a web page or something else
-  UnreadableStream,   // bytes arrive but are not a stream we can decode
-  NoAudioOutput,      // no sound device could be opened
-  MissingDecoder,     // the format needs a plugin that is not installed
+  NotFound,             // the server has no such stream (404)
+  ConnectionRefused,    // nobody listens at that address
+  HostNotFound,         // the server's name does not resolve
+  InvalidAddress,       // not an address a radio can be played from (no host, not http)
+  TimedOut,             // the server accepted but sent nothing
+  NotAudio,             // the address answers with a web page or something else
+  UnreadableStream,     // bytes arrive but are not a stream we can decode
+  NoAudioOutput,        // no sound device could be opened
+  MissingDecoder,       // the format needs a plugin that is not installed
+  CertificateRejected,  // https: the server's certificate is not to be trusted
+  ProxyRefused,         // the proxy would not take us to the station, or could not be reached
+  ProxyAuthRequired,    // the proxy wants a user and password it did not get
+  BadAnswer,            // the server answered, but not as a web server or stream server does
   Other,
 };
 

@@ -44,6 +44,11 @@ ErrorReport read_report(GstMessage* message) {
   report.origin = origin_of(GST_MESSAGE_SRC(message));
   report.message = error->message ? error->message : "";
   report.debug = take_string(raw_debug);
+  const GstStructure* details = nullptr;
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+    gst_message_parse_error_details(message, &details);
+  if (const char* cause = details ? gst_structure_get_string(details, "cause") : nullptr)
+    report.cause = cause;
   return report;
 }
 
@@ -87,6 +92,8 @@ Note read_element(GstMessage* message) {
   if (!s) return std::monostate{};
   if (gst_structure_has_name(s, "http-headers")) return read_http_headers(s);
   if (gst_structure_has_name(s, "sorvanti-reader")) {
+    if (const char* answer = gst_structure_get_string(s, "answer"))
+      return std::strcmp(answer, "complete") == 0 ? Note(AnswerComplete{}) : std::monostate{};
     const char* connection = gst_structure_get_string(s, "connection");
     if (!connection) return std::monostate{};
     return ReaderConnection{std::strcmp(connection, "lost") == 0};

@@ -44,9 +44,12 @@ struct EndOfStream {};
 struct ReaderConnection {
   bool lost;
 };
+// The stream reader read the whole of a finite answer (its announced length, its last chunk): the
+// end of stream that follows is the end of what there was to play, not a drop.
+struct AnswerComplete {};
 
 using Note = std::variant<std::monostate, Error, AudioOutputWarning, Buffering, PipelineState, Tags,
-                          HttpAnswer, MissingPlugin, EndOfStream, ReaderConnection>;
+                          HttpAnswer, MissingPlugin, EndOfStream, ReaderConnection, AnswerComplete>;
 
 // Reads one message of `pipeline`'s bus. Text is already fit to show (see tag_text).
 Note read(GstMessage* message, GstElement* pipeline);

@@ -14,6 +14,7 @@
 #include "player/engine/gst_handles.h"
 #include "player/engine/one_shot_timer.h"
 #include "player/engine/playbin.h"
+#include "player/engine/reader/location.h"
 #include "player/engine/reconnect_backoff.h"
 
 namespace player {
@@ -31,7 +32,8 @@ std::string detail_of(const ErrorReport& report, const AttemptClues& clues) {
 // output posts "pa_stream_writable_size() failed: Connection terminated" as an error) and is
 // back a moment later; each new try opens the output afresh and finds it again.
 bool hopeless(FailureReason reason) {
-  return reason == FailureReason::MissingDecoder || reason == FailureReason::NotAudio;
+  return reason == FailureReason::MissingDecoder || reason == FailureReason::NotAudio ||
+         reason == FailureReason::CertificateRejected || reason == FailureReason::ProxyAuthRequired;
 }
 
 // An address the HTTP source can take: an http(s) or icy scheme and a host ("http:///" has
@@ -57,6 +59,11 @@ constexpr std::chrono::seconds kLongestBuffering{12};
 // (0.3 s). A station that is back after a long outage sends no burst to fill the whole buffer
 // at once, and waiting for it in real time would add its length to the silence.
 constexpr int kResumePercent = 10;
+
+// How long a try must play before its station counts as back on its feet and the back-off starts
+// over. A server that answers with a little sound and then ends (every time) must not be asked
+// again every quarter of a second for ever.
+constexpr std::chrono::seconds kSteadyAfter{10};
 
 }  // namespace
 
@@ -99,6 +106,7 @@ class Engine::Impl {
   void on_note(const bus::MissingPlugin& missing);
   void on_note(const bus::EndOfStream&);
   void on_note(const bus::ReaderConnection& connection);
+  void on_note(const bus::AnswerComplete&);
   void on_note(const std::monostate&) {}
 
   bool output_lost();
@@ -128,6 +136,7 @@ class Engine::Impl {
   std::string pipeline_error_;  // why the pipeline could not be made
   OneShotTimer reconnect_timer_;
   OneShotTimer buffering_timer_;  // runs while the sound is held for the buffer
+  OneShotTimer steady_timer_;     // runs while a try plays, until it has played kSteadyAfter
   ReconnectBackoff backoff_;
 
   std::string uri_;
@@ -250,7 +259,8 @@ void Engine::Impl::start_go() {
     wanted_ = false;
     halt();
     set_state(PlaybackState::Failed);
-    emit(Failure{FailureReason::InvalidAddress, "not a usable address: " + uri_});
+    emit(Failure{FailureReason::InvalidAddress,
+                 "not a usable address: " + reader::without_credentials(uri_)});
     return;
   }
   wanted_ = true;
@@ -277,6 +287,7 @@ void Engine::Impl::start_attempt() {
 void Engine::Impl::halt() {
   reconnect_timer_.cancel();
   buffering_timer_.cancel();
+  steady_timer_.cancel();
   buffering_ = false;
   if (pipeline_) pipeline_->playbin.stop();
 }
@@ -314,6 +325,13 @@ bool Engine::Impl::output_lost() {
 void Engine::Impl::on_note(const bus::EndOfStream&) {
   if (!wanted_ || try_over_) return;
   try_over_ = true;
+  // A finite file played to its end: it is over, and asking for it again would only repeat it.
+  if (clues_.answer_complete && reached_) {
+    wanted_ = false;
+    halt();
+    set_state(PlaybackState::Stopped);
+    return;
+  }
   // A live stream has no end: the server went away or closed on us.
   stream_lost(FailureReason::UnreadableStream, "the stream ended");
 }
@@ -327,6 +345,11 @@ void Engine::Impl::on_note(const bus::ReaderConnection& connection) {
     backoff_.dropped(ReconnectBackoff::Clock::now());
   else
     backoff_.reset();
+}
+
+void Engine::Impl::on_note(const bus::AnswerComplete&) {
+  if (!wanted_ || try_over_) return;
+  clues_.answer_complete = true;
 }
 
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
@@ -406,7 +429,7 @@ void Engine::Impl::on_note(const bus::PipelineState& state) {
   if (state.state == GST_STATE_PLAYING) {
     if (output_lost()) return;
     reached_ = true;
-    backoff_.reset();
+    steady_timer_.start(kSteadyAfter, [this] { backoff_.reset(); });
     set_state(PlaybackState::Playing);
   }
 }

@@ -10,6 +10,10 @@ bool mentions(const ErrorReport& e, const char* word) {
 }
 
 FailureReason from_network_source(const ErrorReport& e, const AttemptClues& clues) {
+  if (e.cause == "certificate") return FailureReason::CertificateRejected;
+  if (e.cause == "proxy-refused") return FailureReason::ProxyRefused;
+  if (e.cause == "proxy-credentials") return FailureReason::ProxyAuthRequired;
+  if (e.cause == "not-http") return FailureReason::BadAnswer;
   if (mentions(e, "resolve")) return FailureReason::HostNotFound;
   // The source reports "no connection" as status 0 and then only a flow error.
   if (clues.http_status == 0) return FailureReason::ConnectionRefused;
@@ -48,6 +52,7 @@ FailureReason failure_reason_of(const ErrorReport& e, const AttemptClues& clues)
   if (clues.http_status == 404 || clues.http_status == 410) return FailureReason::NotFound;
   if (e.domain == ErrorDomain::Resource && e.code == GST_RESOURCE_ERROR_NOT_FOUND)
     return FailureReason::NotFound;
+  if (e.cause == "proxy-credentials") return FailureReason::ProxyAuthRequired;
   if (clues.http_status >= 400) return FailureReason::Other;
   // A redirect that was not followed: a loop (the reader gives up after five), or one to
   // a place that is not a web address (file://, ftp://), which is never opened. The source

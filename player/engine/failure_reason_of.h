@@ -23,12 +23,16 @@ struct ErrorReport {
   ErrorOrigin origin = ErrorOrigin::Elsewhere;
   std::string message;  // GStreamer's text
   std::string debug;    // GStreamer's debug text
+  // What the stream reader names as the cause where GStreamer's codes cannot ("certificate",
+  // "proxy-refused", "proxy-credentials", "not-http"); empty otherwise.
+  std::string cause = {};
 };
 
 // What the attempt saw before its first error.
 struct AttemptClues {
-  int http_status = -1;      // -1: no answer seen; 0: no connection; else the HTTP status
-  std::string missing_caps;  // the media type a missing plugin would decode ("text/html")
+  int http_status = -1;          // -1: no answer seen; 0: no connection; else the HTTP status
+  std::string missing_caps;      // the media type a missing plugin would decode ("text/html")
+  bool answer_complete = false;  // the reader read a finite answer to its end
 };
 
 FailureReason failure_reason_of(const ErrorReport& error, const AttemptClues& clues);

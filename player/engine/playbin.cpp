@@ -76,11 +76,16 @@ Playbin::~Playbin() {
 }
 
 void Playbin::on_source_setup(GstElement*, GstElement* source, gpointer) {
+  // Our own reader: the address is a live station, not a file. The sources that a playlist or
+  // an adaptive stream makes for its entries are not set up here, and read plain files.
+  if (has_property(source, "station-mode")) g_object_set(source, "station-mode", TRUE, nullptr);
   if (has_property(source, "user-agent")) {
     // Old-style servers send a web page to anything that looks like a browser ("Mozilla...")
     // and the stream to media players.
     g_object_set(source, "user-agent", kUserAgent, nullptr);
   }
+  // What follows is for GStreamer's own HTTP source, kept for the SORVANTI_STREAM_READER=soup
+  // comparison: ours has no such settings.
   if (has_property(source, "iradio-mode")) g_object_set(source, "iradio-mode", TRUE, nullptr);
   if (has_property(source, "timeout"))
     g_object_set(source, "timeout", kNetworkTimeoutSeconds, nullptr);

@@ -160,6 +160,14 @@ std::string_view failure_text(FailureReason reason) {
       return "Sin salida de audio";
     case FailureReason::MissingDecoder:
       return "Formato de audio no compatible";
+    case FailureReason::CertificateRejected:
+      return "Certificado del servidor no válido";
+    case FailureReason::ProxyRefused:
+      return "El proxy rechazó la conexión";
+    case FailureReason::ProxyAuthRequired:
+      return "El proxy pide usuario y contraseña";
+    case FailureReason::BadAnswer:
+      return "Respuesta no válida del servidor";
     case FailureReason::Other:
       break;
   }

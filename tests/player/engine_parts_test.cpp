@@ -74,6 +74,27 @@ TEST(FailureReasonOf, ReadsWhatGStreamerReports) {
         "Internal Server Error", ""},
        {503, ""},
        FailureReason::Other},
+      // What the stream reader names itself, where GStreamer's codes say only "could not open".
+      {"untrusted certificate",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "The server's certificate is not trusted", "", "certificate"},
+       {0, ""},
+       FailureReason::CertificateRejected},
+      {"proxy refused",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "The proxy refused the connection", "", "proxy-refused"},
+       {0, ""},
+       FailureReason::ProxyRefused},
+      {"proxy wants credentials",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "The proxy asks for credentials", "", "proxy-credentials"},
+       {407, ""},
+       FailureReason::ProxyAuthRequired},
+      {"not an HTTP answer",
+       {ErrorDomain::Resource, GST_RESOURCE_ERROR_OPEN_READ, ErrorOrigin::NetworkSource,
+        "The server's answer could not be read", "", "not-http"},
+       {0, ""},
+       FailureReason::BadAnswer},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(player::failure_reason_of(c.error, c.clues), c.expected) << c.what;

@@ -128,10 +128,9 @@ TEST_F(HostileInput, KeepsRunningShowsItSafelyAndTheNextStationPlays) {
        Outcome::Plays,
        {},
        "Primera"},
-      // The stream reader gives up at 16 KiB of head, and that is no answer at all, as a refused
-      // connection is.
+      // The stream reader gives up at 16 KiB of head: the server answered, but not as a server.
       {"header that never ends", bad_->url(Behaviour::EndlessHeader), Outcome::Fails,
-       FailureReason::ConnectionRefused},
+       FailureReason::BadAnswer},
       {"redirect loop", bad_->url(Behaviour::RedirectLoop), Outcome::Fails},
       // Redirects are followed to http(s) only; the local file is never read.
       {"redirect to file://", bad_->url(Behaviour::RedirectToFile), Outcome::Fails},

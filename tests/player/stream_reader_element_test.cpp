@@ -13,6 +13,7 @@
 #include "player/engine/reader/register.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
+#include "tests/support/servers/canned_server.h"
 
 namespace {
 
@@ -23,15 +24,17 @@ struct ObjectUnref {
   void operator()(gpointer object) const { gst_object_unref(object); }
 };
 
-// One pipeline, sorvantisrc ! fakesink, and everything that came out of it.
+// One pipeline, sorvantisrc ! fakesink, and everything that came out of it. The source reads
+// its address as a station, as the engine has it, unless told to read a plain file.
 class ElementRun {
  public:
-  explicit ElementRun(const std::string& url) {
+  explicit ElementRun(const std::string& url, bool station = true) {
     pipeline_.reset(gst_pipeline_new(nullptr));
     GstElement* source = gst_element_factory_make("sorvantisrc", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     EXPECT_TRUE(source && sink);
-    g_object_set(source, "location", url.c_str(), nullptr);
+    source_ = source;
+    g_object_set(source, "location", url.c_str(), "station-mode", station, nullptr);
     g_object_set(sink, "sync", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline_.get()), source, sink, nullptr);
     gst_element_link(source, sink);
@@ -81,6 +84,10 @@ class ElementRun {
   std::optional<guint> status;  // of the last http-headers message
   int lost = 0;                 // "sorvanti-reader" connection messages
   int back = 0;
+  bool complete = false;  // "sorvanti-reader": the whole answer came
+
+  GstElement* source() { return source_; }
+  const std::string& bus_text() const { return bus_text_; }
 
  private:
   void read_bus() {
@@ -90,6 +97,12 @@ class ElementRun {
     }
   }
   void read(GstMessage* message) {
+    // Everything the message says, as text: the listener may come to see any of it.
+    if (const GstStructure* s = gst_message_get_structure(message)) {
+      gchar* text = gst_structure_to_string(s);
+      bus_text_ += std::string(text) + "\n";
+      g_free(text);
+    }
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && !error_code) {
       GError* error = nullptr;
       gst_message_parse_error(message, &error, nullptr);
@@ -105,8 +118,9 @@ class ElementRun {
           gst_structure_get_uint(s, "http-status-code", &code))
         status = code;
       if (gst_structure_has_name(s, "sorvanti-reader")) {
-        std::string connection = gst_structure_get_string(s, "connection");
-        (connection == "lost" ? lost : back)++;
+        const char* connection = gst_structure_get_string(s, "connection");
+        if (connection) (std::string(connection) == "lost" ? lost : back)++;
+        complete = complete || gst_structure_has_field(s, "answer");
       }
     }
   }
@@ -139,6 +153,8 @@ class ElementRun {
   }
 
   std::unique_ptr<GstElement, ObjectUnref> pipeline_;
+  GstElement* source_ = nullptr;  // the pipeline's
+  std::string bus_text_;
   std::unique_ptr<GstBus, ObjectUnref> bus_;
   std::mutex mutex_;
   std::string bytes_;
@@ -244,6 +260,157 @@ TEST_F(StreamReaderElement, ADroppedConnectionIsMendedWithoutAnEnd) {
   EXPECT_GE(run.lost, 2);
   EXPECT_GE(run.back, 2);
   EXPECT_GE(run.discontinuities(), 2);
+}
+
+// Answers exactly as given, each from a server of its own: where the answer ends, what the element
+// passes on, and that it asks once.
+TEST_F(StreamReaderElement, ReadsEachAnswerToItsOwnEnd) {
+  const std::string sound(40000, 'a');  // more than a station's first burst: it has "played"
+  std::string chunked;
+  for (std::size_t at = 0; at < sound.size(); at += 8000)
+    chunked += "1f40\r\n" + sound.substr(at, 8000) + "\r\n";
+  chunked += "0\r\n\r\n";
+  const std::string raw_chunks = "5\r\nhello\r\n0\r\n\r\n";
+  enum class Expect { Complete, EndsAtClose, Fails };
+  struct Row {
+    std::string what;
+    std::string answer;
+    Expect expect;
+    std::string bytes;  // what is passed on
+  };
+  const Row rows[] = {
+      {"the announced length",
+       "HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" + sound + "trailing", Expect::Complete,
+       sound},
+      {"the last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked,
+       Expect::Complete, sound},
+      {"a Content-Length of 0", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", Expect::Complete,
+       ""},
+      {"no length: the close", "HTTP/1.0 200 OK\r\n\r\nhello", Expect::EndsAtClose, "hello"},
+      // Interim answers come before the answer, and are no answer themselves.
+      {"103 Early Hints first",
+       "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+       Expect::Complete, "hello"},
+      {"100 Continue twice first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+       Expect::Complete, "hello"},
+      {"101 Switching Protocols", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\nhello",
+       Expect::Fails, ""},
+      // Framing that contradicts itself is how answers are smuggled: refused.
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!",
+       Expect::Fails, ""},
+      {"chunked and a length",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n" + raw_chunks,
+       Expect::Fails, ""},
+      // "chunked" counts as the last coding only, as a whole word, and only in HTTP/1.1.
+      {"a coding that ends in chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: xchunked\r\n\r\n" + raw_chunks, Expect::EndsAtClose,
+       raw_chunks},
+      {"chunked not last",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + raw_chunks,
+       Expect::EndsAtClose, raw_chunks},
+      {"chunked in HTTP/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + raw_chunks,
+       Expect::EndsAtClose, raw_chunks},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::CannedServer server(row.answer);
+    ElementRun run(server.url("/a"));
+    run.run_until([] { return false; }, 10s);
+    switch (row.expect) {
+      case Expect::Complete:
+      case Expect::EndsAtClose:
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.complete, row.expect == Expect::Complete);
+        EXPECT_FALSE(run.error_code);
+        break;
+      case Expect::Fails:
+        EXPECT_EQ(run.error_code, GST_RESOURCE_ERROR_OPEN_READ);
+        break;
+    }
+    EXPECT_EQ(run.bytes(), row.bytes);
+    EXPECT_EQ(run.lost, 0);
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
+}
+
+// A station whose server ends every answer soon after the burst: each new connection is tried on
+// the back-off, never at once after the first, so the server gets a few requests a second at
+// most, however quickly it closes.
+TEST_F(StreamReaderElement, AServerThatKeepsClosingIsNotHammered) {
+  testsupport::CannedServer server("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" +
+                                   std::string(40000, 'a'));
+  ElementRun run(server.url("/radio"));
+  const auto start = std::chrono::steady_clock::now();
+  run.run_until([] { return false; }, 4s);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(run.ended);
+  EXPECT_GE(server.requests().size(), 2u);
+  EXPECT_LE(static_cast<double>(server.requests().size()), 2 + 4 * seconds);
+}
+
+// Read as a plain file (a playlist's entry), a body without length ends at the close, once,
+// where a station would be asked for again.
+TEST_F(StreamReaderElement, AFileEndsWhereItsAnswerEnds) {
+  testsupport::CannedServer server("HTTP/1.0 200 OK\r\n\r\n" + std::string(40000, 'a'));
+  ElementRun run(server.url("/segment.ts"), false);
+  run.run_until([] { return false; }, 5s);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.byte_count(), 40000u);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().front().find("Icy-MetaData"), std::string::npos);
+}
+
+// Credentials written in the address go to that server as Basic authorization, and nowhere the
+// listener could see them: not in what the element tells its bus.
+TEST_F(StreamReaderElement, SendsTheAddressesCredentialsToItsServerOnly) {
+  testsupport::CannedServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  ElementRun run(server.url("/radio", "oyente:s%C3%A9samo"));
+  run.run_until([] { return false; }, 5s);
+  ASSERT_EQ(server.requests().size(), 1u);
+  // "oyente:sésamo" in base64
+  EXPECT_NE(server.requests().front().find("\r\nAuthorization: Basic b3llbnRlOnPDqXNhbW8=\r\n"),
+            std::string::npos)
+      << server.requests().front();
+  EXPECT_EQ(run.error_code, GST_RESOURCE_ERROR_NOT_FOUND);
+  EXPECT_EQ(run.bus_text().find("s%C3%A9samo"), std::string::npos) << run.bus_text();
+  EXPECT_EQ(run.bus_text().find("oyente"), std::string::npos) << run.bus_text();
+}
+
+// The URI query tells where the stream came from after its redirects, for a playlist's relative
+// entries; an address is taken only while the element is stopped, and only one it can read.
+TEST_F(StreamReaderElement, FollowsTheUriHandlerContract) {
+  ElementRun run(bad_->url(Behaviour::Redirect));
+  run.run_until([&] { return run.byte_count() >= 1000; }, 10s);
+  std::unique_ptr<GstQuery, decltype(&gst_query_unref)> query(gst_query_new_uri(),
+                                                              &gst_query_unref);
+  ASSERT_TRUE(gst_element_query(run.source(), query.get()));
+  gchar* raw = nullptr;
+  gst_query_parse_uri(query.get(), &raw);
+  EXPECT_STREQ(raw, bad_->url(Behaviour::Redirect).c_str());
+  g_free(raw);
+  raw = nullptr;
+  gst_query_parse_uri_redirection(query.get(), &raw);
+  EXPECT_STREQ(raw, bad_->url(Behaviour::GoodStream).c_str());
+  g_free(raw);
+  gboolean permanent = TRUE;
+  gst_query_parse_uri_redirection_permanent(query.get(), &permanent);
+  EXPECT_FALSE(permanent);  // a 302
+
+  GError* error = nullptr;
+  EXPECT_FALSE(gst_uri_handler_set_uri(GST_URI_HANDLER(run.source()),
+                                       bad_->url(Behaviour::GoodStream).c_str(), &error));
+  EXPECT_TRUE(g_error_matches(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE));
+  g_clear_error(&error);
+
+  std::unique_ptr<GstElement, ObjectUnref> idle(gst_element_factory_make("sorvantisrc", nullptr));
+  EXPECT_FALSE(gst_uri_handler_set_uri(GST_URI_HANDLER(idle.get()), "http:///", &error));
+  EXPECT_TRUE(g_error_matches(error, GST_URI_ERROR, GST_URI_ERROR_BAD_URI));
+  g_clear_error(&error);
+  EXPECT_TRUE(gst_uri_handler_set_uri(GST_URI_HANDLER(idle.get()), "icy://127.0.0.1:9/a", &error));
 }
 
 }  // namespace

@@ -177,6 +177,18 @@ std::optional<Location> parse_location(std::string_view address) {
   return parse_absolute(address, true);
 }
 
+std::string without_credentials(std::string_view address) {
+  const auto scheme_end = address.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(address);
+  const auto authority_start = scheme_end + 3;
+  const auto authority_end =
+      std::min(address.find_first_of("/?#", authority_start), address.size());
+  const auto at = address.substr(authority_start, authority_end - authority_start).rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, authority_start)) +
+         std::string(address.substr(authority_start + at + 1));
+}
+
 std::optional<Location> resolve_redirect(const Location& current, std::string_view location_field) {
   auto reference = trim_address(location_field);
   if (reference.empty() || has_control_character(reference)) return std::nullopt;

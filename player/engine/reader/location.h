@@ -27,6 +27,11 @@ struct Location {
 // on a request line (spaces, non-ASCII) are percent-encoded; control characters are refused.
 std::optional<Location> parse_location(std::string_view address);
 
+// The address without the user and password written before its host, for anything shown or
+// logged. An address that cannot be read loses everything between "://" and the last '@' of its
+// authority all the same.
+std::string without_credentials(std::string_view address);
+
 // Where a redirect leads: the Location field's value, absolute ("https://host/x") or relative
 // ("//host/x", "/x", "x", "?q") to `current`. Only http and https targets: a server cannot send
 // the player to a file or any other scheme.

@@ -14,8 +14,6 @@ GST_DEBUG_CATEGORY_STATIC(reader_debug);
 namespace player::reader {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::size_t metaint_of(const ResponseHead& head) {
   auto value = head.field("icy-metaint");
   std::size_t n = 0;
@@ -31,19 +29,28 @@ chunk::Failed failed_to_open(const OpenFailure& failure) {
       return {Kind::HostNotFound, "Could not resolve the server's name", failure.why};
     case OpenFailure::Kind::TimedOut:
       return {Kind::TimedOut, "Connection timed out", failure.why};
+    case OpenFailure::Kind::CertificateRejected:
+      return {Kind::CertificateRejected, "The server's certificate is not trusted", failure.why};
+    case OpenFailure::Kind::ProxyRefused:
+      return {Kind::ProxyRefused, "The proxy refused the connection", failure.why};
+    case OpenFailure::Kind::ProxyAuthRequired:
+      return {Kind::ProxyAuthRequired, "The proxy asks for credentials", failure.why};
     case OpenFailure::Kind::HttpError:
       if (failure.http_status == 404 || failure.http_status == 410)
         return {Kind::NotFound, "Not Found", failure.why};
       return {Kind::Other, "The server refused the stream", failure.why};
     case OpenFailure::Kind::BadAnswer:
-      return {Kind::Other, "The server's answer could not be read", failure.why};
+      return {Kind::NotHttp, "The server's answer could not be read", failure.why};
     default:
       return {Kind::Other, "Could not connect to the server", failure.why};
   }
 }
 
-// Waits `delay`, or less if `cancellable` is cancelled meanwhile; false if it was.
-bool wait(GCancellable* cancellable, std::chrono::milliseconds delay) {
+// Waits until `when`, or less if `cancellable` is cancelled meanwhile; false if it was.
+bool wait_until(GCancellable* cancellable, std::chrono::steady_clock::time_point when) {
+  const auto delay =
+      std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+  if (delay.count() <= 0) return !g_cancellable_is_cancelled(cancellable);
   GPollFD fd;
   if (cancellable && g_cancellable_make_pollfd(cancellable, &fd)) {
     g_poll(&fd, 1, static_cast<gint>(delay.count()));
@@ -56,8 +63,11 @@ bool wait(GCancellable* cancellable, std::chrono::milliseconds delay) {
 
 }  // namespace
 
-StreamReader::StreamReader(Location location, std::string user_agent, ReaderEvents& events)
-    : location_(std::move(location)), user_agent_(std::move(user_agent)), events_(events) {
+StreamReader::StreamReader(Location location, Request request, ReadAs read_as, ReaderEvents& events)
+    : location_(std::move(location)),
+      request_(std::move(request)),
+      read_as_(read_as),
+      events_(events) {
   GST_DEBUG_CATEGORY_INIT(reader_debug, "sorvantireader", 0, "the stream reader's connections");
 }
 
@@ -71,13 +81,27 @@ Chunk StreamReader::next(GCancellable* cancellable) {
     }
     std::string body;
     std::string why;
-    auto timeout = played_ ? kStallTimeout : kFirstByteTimeout;
+    auto timeout = played_ ? stall_timeout() : kFirstByteTimeout;
     ReadStatus status = connection_->read(body, timeout, cancellable, why);
     GST_LOG("read: %d, %zu bytes", static_cast<int>(status), body.size());
     if (status == ReadStatus::Cancelled) return chunk::Cancelled{};
-    auto out = status == ReadStatus::Data ? take(body) : lost(status, why);
+    if (status == ReadStatus::Data) note_arrival();
+    auto out = status == ReadStatus::Data ? take(body) : ended(status, why);
     if (out) return std::move(*out);
   }
+}
+
+std::chrono::seconds StreamReader::stall_timeout() const {
+  auto twice = std::chrono::ceil<std::chrono::seconds>(2 * longest_pause_);
+  return std::clamp<std::chrono::seconds>(twice, kShortestStall, kLongestStall);
+}
+
+// The station's own pace, learnt from the pauses between reads that brought something. A new
+// connection's first read waits for the server, not for the stream, and is not counted.
+void StreamReader::note_arrival() {
+  const auto now = Clock::now();
+  if (last_arrival_) longest_pause_ = std::max(longest_pause_, now - *last_arrival_);
+  last_arrival_ = now;
 }
 
 // Opens a connection, or says why there is none; nullopt when there is one, or when it is
@@ -85,7 +109,12 @@ Chunk StreamReader::next(GCancellable* cancellable) {
 std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   if (down_since_ && Clock::now() - *down_since_ > kLongestOutage)
     return chunk::Failed{chunk::Failed::Kind::Other, "The station did not come back", ""};
-  auto opened = HttpConnection::open(location_, user_agent_, cancellable);
+  if (stalled_ && Clock::now() - stalled_since_ > kStalledKept) stalled_.reset();
+  auto when = next_try_;
+  if (last_request_) when = std::max(when, *last_request_ + kRequestGap);
+  if (!wait_until(cancellable, when)) return chunk::Cancelled{};
+  last_request_ = Clock::now();
+  auto opened = HttpConnection::open(location_, request_, cancellable);
   if (auto* failure = std::get_if<OpenFailure>(&opened)) {
     if (failure->kind == OpenFailure::Kind::Cancelled) return chunk::Cancelled{};
     if (!played_) {
@@ -95,13 +124,16 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
     }
     // A drop being mended: the server may be back in a moment.
     GST_DEBUG("no new connection yet: %s", failure->why.c_str());
-    if (!wait(cancellable, retries_.next().delay)) return chunk::Cancelled{};
+    next_try_ = Clock::now() + retries_.next().delay;
     return std::nullopt;
   }
   connection_ = std::move(std::get<std::unique_ptr<HttpConnection>>(opened));
+  connected_at_ = Clock::now();
   stalled_.reset();
+  last_arrival_.reset();
   GST_INFO("connected: %d, %zu audio bytes passed on so far", connection_->head().status, passed_);
   events_.answered(connection_->head().status, &connection_->head());
+  events_.arrived_at(connection_->location(), connection_->moved_for_good());
   icy_.emplace(metaint_of(connection_->head()));
   if (played_) {
     joining_ = true;
@@ -111,37 +143,67 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   return std::nullopt;
 }
 
-// The connection ended or broke. Before the station played that is the answer; after, it is a
-// drop to mend.
-std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& why) {
+// The answer ended, or the connection broke.
+std::optional<Chunk> StreamReader::ended(ReadStatus status, const std::string& why) {
+  // A complete answer is a file, played once; a station never completes its answer.
+  if (status == ReadStatus::Complete) {
+    GST_INFO("the whole answer came: %zu audio bytes", passed_);
+    return chunk::End{true};
+  }
+  if (read_as_ == ReadAs::File) {
+    // A body without a length of its own ends at the close.
+    if (status == ReadStatus::Closed &&
+        connection_->framing().kind == BodyFraming::Kind::UntilClose)
+      return chunk::End{false};
+    return chunk::Failed{
+        status == ReadStatus::TimedOut ? chunk::Failed::Kind::TimedOut : chunk::Failed::Kind::Other,
+        "The connection broke before the end", why};
+  }
+  // Less than a stream server's burst is no station that played: that is the answer.
   if (!played_) {
     GST_INFO("the answer ended (%d) before the station played: %s", static_cast<int>(status),
              why.c_str());
     // A web page or a short file ends like this: what it was is for the decoders to say.
-    if (status == ReadStatus::Ended) return chunk::End{};
+    if (status == ReadStatus::Closed) return chunk::End{false};
     if (status == ReadStatus::TimedOut)
       return chunk::Failed{chunk::Failed::Kind::TimedOut, "The server sent nothing: timed out",
                            why};
     return chunk::Failed{chunk::Failed::Kind::Other, "The connection failed", why};
   }
+  return lost(status, why);
+}
+
+// A station that played dropped: a drop to mend.
+std::optional<Chunk> StreamReader::lost(ReadStatus status, const std::string& why) {
   std::optional<Chunk> held;
   if (joining_ && !fresh_.empty()) {
     // It ended before it could be joined: better what it brought than nothing.
     held = chunk::Audio{std::move(fresh_), true};
     history_.append(std::get<chunk::Audio>(*held).bytes);
+    passed_ += std::get<chunk::Audio>(*held).bytes.size();
   }
   joining_ = false;
   fresh_.clear();
-  // A stalled connection may still be slow rather than gone: it stays open until another
-  // answers in its place.
-  if (status == ReadStatus::TimedOut)
+  if (status == ReadStatus::TimedOut) {
     stalled_ = std::move(connection_);
-  else
+    stalled_since_ = Clock::now();
+  } else {
     connection_.reset();
+  }
   GST_INFO("connection lost (%d): %s", static_cast<int>(status), why.c_str());
+  const auto now = Clock::now();
+  // The first drop, or one after the station was back on its feet for a while, is a new one,
+  // tried at once. A connection that ended sooner is the same outage going on.
+  if (!dropped_before_ || now - connected_at_ >= kSteadyAfter) {
+    retries_.reset();
+    retries_.dropped(now);
+    next_try_ = now;
+  } else {
+    next_try_ = now + retries_.next(now).delay;
+  }
+  dropped_before_ = true;
   if (!down_since_) {
-    down_since_ = Clock::now();
-    retries_.dropped(*down_since_);
+    down_since_ = now;
     events_.connection_lost();
   }
   return held;
@@ -171,7 +233,6 @@ std::optional<Chunk> StreamReader::take(std::string_view body) {
     fresh_.clear();
     joining_ = false;
     down_since_.reset();
-    retries_.reset();
     events_.connection_back();
   }
   if (audio.empty()) return std::nullopt;

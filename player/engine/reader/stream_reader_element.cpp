@@ -43,6 +43,21 @@ class SourceState : public ReaderEvents {
     std::lock_guard lock(mutex_);
     return user_agent_;
   }
+  void set_station(bool station) {
+    std::lock_guard lock(mutex_);
+    station_mode_ = station;
+  }
+  bool station() {
+    std::lock_guard lock(mutex_);
+    return station_mode_;
+  }
+  // Where the stream came from after its redirects, for the URI query: a playlist's entries are
+  // relative to that. Empty until a server answered without sending us on.
+  std::string arrived_at(bool& for_good) {
+    std::lock_guard lock(mutex_);
+    for_good = moved_for_good_;
+    return arrived_at_;
+  }
 
   // Blocking reads end at once, so the pipeline can always be taken down.
   void unlock() {
@@ -58,10 +73,18 @@ class SourceState : public ReaderEvents {
     auto location = parse_location(this->location());
     if (!location) {
       GST_ELEMENT_ERROR(element_, RESOURCE, NOT_FOUND, ("Not a stream address"),
-                        ("%s", this->location().c_str()));
+                        ("%s", without_credentials(this->location()).c_str()));
       return false;
     }
-    reader_ = std::make_unique<StreamReader>(std::move(*location), user_agent(), *this);
+    const bool as_station = station();
+    reader_ =
+        std::make_unique<StreamReader>(std::move(*location), Request{user_agent(), as_station},
+                                       as_station ? ReadAs::Station : ReadAs::File, *this);
+    {
+      std::lock_guard lock(mutex_);
+      arrived_at_.clear();
+      moved_for_good_ = false;
+    }
     pushed_any_ = false;
     station_.clear();
     title_.reset();
@@ -78,6 +101,15 @@ class SourceState : public ReaderEvents {
     title_ = tag_text(raw);
     tags_due_ = true;
   }
+  void arrived_at(const Location& where, bool for_good) override {
+    const std::string asked = location();
+    std::lock_guard lock(mutex_);
+    // The address as given (credentials and all) when no redirect moved it.
+    const auto given = parse_location(asked);
+    const bool moved = !given || given->to_string() != where.to_string();
+    arrived_at_ = moved ? where.to_string() : std::string();
+    moved_for_good_ = moved && for_good;
+  }
   void connection_lost() override { post_connection("lost"); }
   void connection_back() override { post_connection("back"); }
 
@@ -86,12 +118,14 @@ class SourceState : public ReaderEvents {
     std::lock_guard lock(mutex_);
     return GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable_.get())));
   }
-  void post_connection(const char* what) {
+  void post_connection(const char* what) { post_reader_message("connection", what); }
+  void post_reader_message(const char* field, const char* value) {
     gst_element_post_message(
-        element_, gst_message_new_element(GST_OBJECT(element_),
-                                          gst_structure_new("sorvanti-reader", "connection",
-                                                            G_TYPE_STRING, what, nullptr)));
+        element_, gst_message_new_element(
+                      GST_OBJECT(element_),
+                      gst_structure_new("sorvanti-reader", field, G_TYPE_STRING, value, nullptr)));
   }
+  void post_failure(const chunk::Failed& failed);
   void push_due_tags();
   static GstBuffer* buffer_of(chunk::Audio& audio);
 
@@ -99,6 +133,9 @@ class SourceState : public ReaderEvents {
   std::mutex mutex_;
   std::string location_;
   std::string user_agent_ = kDefaultUserAgent;
+  bool station_mode_ = false;
+  std::string arrived_at_;
+  bool moved_for_good_ = false;
   GObjectPtr<GCancellable> cancellable_;
 
   std::unique_ptr<StreamReader> reader_;
@@ -119,9 +156,10 @@ void SourceState::answered(int status, const ResponseHead* head) {
     if (auto type = head->field("Content-Type"))
       gst_structure_set(fields, "content-type", G_TYPE_STRING, type->c_str(), nullptr);
   }
-  GstStructure* s = gst_structure_new("http-headers", "uri", G_TYPE_STRING, location().c_str(),
-                                      "http-status-code", G_TYPE_UINT, static_cast<guint>(status),
-                                      "response-headers", GST_TYPE_STRUCTURE, fields, nullptr);
+  GstStructure* s = gst_structure_new("http-headers", "uri", G_TYPE_STRING,
+                                      without_credentials(location()).c_str(), "http-status-code",
+                                      G_TYPE_UINT, static_cast<guint>(status), "response-headers",
+                                      GST_TYPE_STRUCTURE, fields, nullptr);
   gst_structure_free(fields);
   gst_element_post_message(element_, gst_message_new_element(GST_OBJECT(element_), s));
 }
@@ -156,23 +194,50 @@ GstFlowReturn SourceState::create(GstBuffer** out) {
     pushed_any_ = true;
     return GST_FLOW_OK;
   }
-  if (std::holds_alternative<chunk::End>(next)) return GST_FLOW_EOS;
+  if (auto* end = std::get_if<chunk::End>(&next)) {
+    // Told before the end travels down to the sound output, so it is known when that is reached.
+    if (end->complete) post_reader_message("answer", "complete");
+    return GST_FLOW_EOS;
+  }
   if (std::holds_alternative<chunk::Cancelled>(next)) return GST_FLOW_FLUSHING;
-  const auto& failed = std::get<chunk::Failed>(next);
+  post_failure(std::get<chunk::Failed>(next));
+  return GST_FLOW_ERROR;
+}
+
+// The error's "cause" detail names what went wrong where GStreamer's error codes cannot: the
+// engine tells the listener a certificate from a proxy's refusal by it.
+const char* cause_of(chunk::Failed::Kind kind) {
+  switch (kind) {
+    case chunk::Failed::Kind::CertificateRejected:
+      return "certificate";
+    case chunk::Failed::Kind::ProxyRefused:
+      return "proxy-refused";
+    case chunk::Failed::Kind::ProxyAuthRequired:
+      return "proxy-credentials";
+    case chunk::Failed::Kind::NotHttp:
+      return "not-http";
+    default:
+      return "";
+  }
+}
+
+void SourceState::post_failure(const chunk::Failed& failed) {
+  const char* cause = cause_of(failed.kind);
+  const char* text = failed.message.c_str();
+  const char* debug = failed.debug.c_str();
   switch (failed.kind) {
     case chunk::Failed::Kind::NotFound:
-      GST_ELEMENT_ERROR(element_, RESOURCE, NOT_FOUND, ("%s", failed.message.c_str()),
-                        ("%s", failed.debug.c_str()));
+      GST_ELEMENT_ERROR_WITH_DETAILS(element_, RESOURCE, NOT_FOUND, ("%s", text), ("%s", debug),
+                                     ("cause", G_TYPE_STRING, cause, nullptr));
       break;
     case chunk::Failed::Kind::TimedOut:
-      GST_ELEMENT_ERROR(element_, RESOURCE, READ, ("%s", failed.message.c_str()),
-                        ("%s", failed.debug.c_str()));
+      GST_ELEMENT_ERROR_WITH_DETAILS(element_, RESOURCE, READ, ("%s", text), ("%s", debug),
+                                     ("cause", G_TYPE_STRING, cause, nullptr));
       break;
     default:
-      GST_ELEMENT_ERROR(element_, RESOURCE, OPEN_READ, ("%s", failed.message.c_str()),
-                        ("%s", failed.debug.c_str()));
+      GST_ELEMENT_ERROR_WITH_DETAILS(element_, RESOURCE, OPEN_READ, ("%s", text), ("%s", debug),
+                                     ("cause", G_TYPE_STRING, cause, nullptr));
   }
-  return GST_FLOW_ERROR;
 }
 
 }  // namespace
@@ -198,7 +263,7 @@ G_DEFINE_TYPE_WITH_CODE(SorvantiSrc, sorvanti_src, GST_TYPE_PUSH_SRC,
 
 namespace {
 
-enum { PROP_0, PROP_LOCATION, PROP_USER_AGENT };
+enum { PROP_0, PROP_LOCATION, PROP_USER_AGENT, PROP_STATION };
 
 player::reader::SourceState& state_of(gpointer object) {
   return *reinterpret_cast<SorvantiSrc*>(object)->state;
@@ -215,6 +280,9 @@ void set_property(GObject* object, guint id, const GValue* value, GParamSpec* sp
     case PROP_USER_AGENT:
       state_of(object).set_user_agent(g_value_get_string(value));
       break;
+    case PROP_STATION:
+      state_of(object).set_station(g_value_get_boolean(value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
   }
@@ -227,6 +295,9 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       break;
     case PROP_USER_AGENT:
       g_value_set_string(value, state_of(object).user_agent().c_str());
+      break;
+    case PROP_STATION:
+      g_value_set_boolean(value, state_of(object).station());
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -251,8 +322,39 @@ gchar* uri_get(GstURIHandler* handler) {
   return g_strdup(state_of(handler).location().c_str());
 }
 
-gboolean uri_set(GstURIHandler* handler, const gchar* uri, GError**) {
+// An address is taken only while the element is not running, and only one it can read.
+gboolean uri_set(GstURIHandler* handler, const gchar* uri, GError** error) {
+  GstState current;
+  GST_OBJECT_LOCK(handler);
+  current = GST_STATE(handler);
+  GST_OBJECT_UNLOCK(handler);
+  if (current == GST_STATE_PAUSED || current == GST_STATE_PLAYING) {
+    g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE,
+                "The address cannot be changed while the stream is read");
+    return FALSE;
+  }
+  if (!uri || !player::reader::parse_location(uri)) {
+    g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_URI, "Not a stream address: %s",
+                uri ? player::reader::without_credentials(uri).c_str() : "(none)");
+    return FALSE;
+  }
   state_of(handler).set_location(uri);
+  return TRUE;
+}
+
+// The URI query answers where the stream really came from, so a playlist that was redirected
+// resolves its entries against the right place.
+gboolean query(GstBaseSrc* src, GstQuery* query) {
+  if (GST_QUERY_TYPE(query) != GST_QUERY_URI)
+    return GST_BASE_SRC_CLASS(sorvanti_src_parent_class)->query(src, query);
+  auto& state = state_of(src);
+  gst_query_set_uri(query, state.location().c_str());
+  bool for_good = false;
+  const std::string arrived = state.arrived_at(for_good);
+  if (!arrived.empty()) {
+    gst_query_set_uri_redirection(query, arrived.c_str());
+    gst_query_set_uri_redirection_permanent(query, for_good);
+  }
   return TRUE;
 }
 
@@ -288,6 +390,13 @@ static void sorvanti_src_class_init(SorvantiSrcClass* klass) {
       object_class, PROP_USER_AGENT,
       g_param_spec_string("user-agent", "User-Agent", "How the player names itself to servers",
                           player::reader::kDefaultUserAgent, flags));
+  g_object_class_install_property(
+      object_class, PROP_STATION,
+      g_param_spec_boolean("station-mode", "Station mode",
+                           "Read the address as a live station: now-playing titles, and drops "
+                           "mended with a new connection joined to the old; otherwise as a "
+                           "plain file that ends with its answer",
+                           FALSE, flags));
 
   auto* element_class = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -302,7 +411,9 @@ static void sorvanti_src_class_init(SorvantiSrcClass* klass) {
     state_of(src).stop();
     return TRUE;
   };
+  // Neither a station nor, for now, a file is read from anywhere but its start: a seek is refused.
   base_class->is_seekable = [](GstBaseSrc*) -> gboolean { return FALSE; };
+  base_class->query = query;
   base_class->unlock = [](GstBaseSrc* src) -> gboolean {
     state_of(src).unlock();
     return TRUE;
