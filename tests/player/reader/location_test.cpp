@@ -75,6 +75,23 @@ TEST(Location, WritesTheHostFieldAndTheAddressBack) {
   }
 }
 
+// What is shown or logged of an address never holds its password, readable address or not.
+TEST(Location, LeavesTheCredentialsOutOfWhatIsShown) {
+  const struct {
+    std::string_view address;
+    std::string shown;
+  } cases[] = {
+      {"http://oyente:clave@radio.example:8000/m", "http://radio.example:8000/m"},
+      {"http://a:b@c@radio.example/m?x@y", "http://radio.example/m?x@y"},
+      {"icy://clave@[::1]/m", "icy://[::1]/m"},
+      {"http://radio.example/m@2x", "http://radio.example/m@2x"},
+      {"ftp://u:p@x", "ftp://x"},
+      {"not an address: a@b", "not an address: a@b"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(player::reader::without_credentials(c.address), c.shown) << c.address;
+}
+
 TEST(Location, FollowsRedirectsOnlyToHttpAndHttps) {
   const auto current = parse_location("http://u@radio.example:8000/dir/mount?id=1");
   ASSERT_TRUE(current);

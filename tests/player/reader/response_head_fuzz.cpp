@@ -1,11 +1,13 @@
 // libFuzzer target for the response head: any bytes give NeedMore, Done or Bad without reading
-// out of bounds, and the same answer whether they come whole, in two pieces or byte by byte.
+// out of bounds, and the same answer whether they come whole, in two pieces or byte by byte; a
+// head that was read has a framing, or a reason why not, and a length only where it said one.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "player/engine/reader/body_framing.h"
 #include "player/engine/reader/response_head.h"
 
 namespace {
@@ -57,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (done->consumed > size || done->head.fields.size() > ResponseHeadParser::kMaxFields)
       std::abort();
     (void)done->head.field("icy-metaint");
+    const auto framing = player::reader::framing_of(done->head);
+    if (const auto* f = std::get_if<player::reader::BodyFraming>(&framing);
+        f && f->kind == player::reader::BodyFraming::Kind::Length && f->length > 0 &&
+        !done->head.field("Content-Length"))
+      std::abort();
   }
   return 0;
 }
