@@ -17,11 +17,12 @@ constexpr auto ready_timeout = std::chrono::seconds(10);
 // One process, no workers: it runs as the test's own user, reads the scratch folder it could not
 // as nginx's usual unprivileged worker, and ends at once with its SIGTERM. Every path it writes
 // is in the scratch folder, so it leaves nothing behind.
-std::string configuration(const NginxSite& site, int port, const ScratchDir& dir) {
+std::string configuration(const std::string& locations, const std::optional<TlsFiles>& tls,
+                          int port, const ScratchDir& dir) {
   const std::string d = dir.path();
   std::ostringstream c;
   c << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\n"
-    << "error_log " << d << "/error.log info;\n"
+    << "error_log " << d << "/error.log notice;\n"
     << "events { worker_connections 64; }\n"
     << "http {\n"
     << "  types { application/vnd.apple.mpegurl m3u8; video/mp2t ts; audio/mpeg mp3;\n"
@@ -35,30 +36,33 @@ std::string configuration(const NginxSite& site, int port, const ScratchDir& dir
     << "  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
     << "  scgi_temp_path " << d << "/tmp/scgi;\n"
     << "  server {\n"
-    << "    listen 127.0.0.1:" << port << (site.tls ? " ssl" : "") << ";\n"
+    << "    listen 127.0.0.1:" << port << (tls ? " ssl" : "") << ";\n"
     << "    server_name localhost;\n"
     << "    root " << d << "/www;\n";
-  if (site.tls)
-    c << "    ssl_certificate " << site.tls->cert << ";\n"
-      << "    ssl_certificate_key " << site.tls->key << ";\n";
-  c << site.locations << "\n  }\n}\n";
+  if (tls)
+    c << "    ssl_certificate " << tls->cert << ";\n"
+      << "    ssl_certificate_key " << tls->key << ";\n";
+  c << locations << "\n  }\n}\n";
   return c.str();
 }
 
 }  // namespace
 
-NginxServer::NginxServer(NginxSite site)
-    : site_(std::move(site)), dir_(std::make_unique<ScratchDir>("sorvanti-nginx")) {
+NginxServer::NginxServer(std::string locations, std::optional<TlsFiles> tls, int port)
+    : locations_(std::move(locations)),
+      tls_(std::move(tls)),
+      fixed_port_(port),
+      dir_(std::make_unique<ScratchDir>("sorvanti-nginx")) {
   dir_->write("www/.made", "");
   dir_->write("tmp/.made", "");
   // A free port was free a moment ago; should something have taken it since, take another.
   for (int attempt = 1;; ++attempt) {
-    port_ = site_.port != 0 ? site_.port : free_loopback_port();
+    port_ = fixed_port_ != 0 ? fixed_port_ : free_loopback_port();
     try {
       start();
       return;
     } catch (const std::runtime_error&) {
-      if (attempt == 3 || site_.port != 0) throw;
+      if (attempt == 3 || fixed_port_ != 0) throw;
     }
   }
 }
@@ -67,7 +71,7 @@ NginxServer::~NginxServer() = default;
 
 void NginxServer::start() {
   process_.reset();
-  dir_->write("nginx.conf", configuration(site_, port_, *dir_));
+  dir_->write("nginx.conf", configuration(locations_, tls_, port_, *dir_));
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"nginx", "-p", dir_->path() + "/", "-c", dir_->file("nginx.conf"),
                                "-e", dir_->file("error.log")});
@@ -79,8 +83,8 @@ void NginxServer::start() {
 }
 
 std::string NginxServer::url(std::string_view path) const {
-  const bool own_port = site_.tls ? port_ == 443 : port_ == 80;
-  return std::string(site_.tls ? "https" : "http") + "://127.0.0.1" +
+  const bool own_port = tls_ ? port_ == 443 : port_ == 80;
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1" +
          (own_port ? "" : ":" + std::to_string(port_)) + std::string(path);
 }
 

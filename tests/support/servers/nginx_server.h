@@ -31,7 +31,11 @@ struct NginxSite {
 // access log has one line per request: method, path as asked (query included), status.
 class NginxServer {
  public:
-  explicit NginxServer(NginxSite site);  // throws if nginx does not listen within a bound
+  // `locations`: directives of its server block, `location`s and the like; static files are
+  // served from its own folder (files()). https with `tls`. On `port`, or a free loopback port
+  // for 0 (443 in a test's own network). Throws if nginx does not listen within a bound.
+  explicit NginxServer(std::string locations, std::optional<TlsFiles> tls = std::nullopt,
+                       int port = 0);
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -50,7 +54,9 @@ class NginxServer {
  private:
   void start();
 
-  NginxSite site_;
+  std::string locations_;
+  std::optional<TlsFiles> tls_;
+  int fixed_port_ = 0;
   int port_ = 0;
   std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<ChildProcess> process_;
