@@ -190,12 +190,18 @@ TEST_F(RealServers, LiveStationPlaysThroughEachServer) {
   struct Row {
     const char* what;
     std::string url;
-    std::function<void()> also;  // what else must hold once it plays
+    std::function<void()> also;  // what else must hold once it has played
   };
   const Row rows[] = {
       {"nginx in front of Icecast, chunked", s.front.url("/tono.mp3"),
        [&] {
-         const auto head = lower(testsupport::fetch_response_head(s.front.port(), "/tono.mp3"));
+         // The player's own request was an HTTP/1.1 one (nginx logs it once it is over)...
+         EXPECT_TRUE(testsupport::pump_until(
+             [&] { return has(s.front.requests(), "GET /tono.mp3 HTTP/1.1 200"); }, 5s))
+             << testing::PrintToString(s.front.requests());
+         // ... and nginx answers such a request with a chunked body.
+         const auto head =
+             lower(testsupport::fetch_response_head(s.front.port(), "/tono.mp3?solo-cabecera"));
          EXPECT_TRUE(head.starts_with("http/1.1 200")) << head;
          EXPECT_NE(head.find("\r\ntransfer-encoding: chunked"), std::string::npos) << head;
        }},
@@ -219,8 +225,8 @@ TEST_F(RealServers, LiveStationPlaysThroughEachServer) {
     SCOPED_TRACE(row.what);
     engine_.open(row.url);
     EXPECT_TRUE(sink_.wait_for_tone(kStationTone, 15s)) << row.url;
-    row.also();
     stop_and_wait_for_silence();
+    row.also();
   }
 }
 
@@ -293,8 +299,8 @@ TEST_F(RealServers, LiveHlsPlaysOnFetchingEachSegmentOnce) {
     std::vector<std::string> unanswered;  // neither 200 nor the redirect's 302
     for (const auto& line : asked) {
       std::istringstream fields(line);
-      std::string method, target, status;
-      fields >> method >> target >> status;
+      std::string method, target, protocol, status;
+      fields >> method >> target >> protocol >> status;
       if (target.ends_with(testsupport::HlsStream::segment_suffix)) ++segments[target];
       if (target.ends_with(".m3u8")) ++playlists;
       if (status != "200" && status != "302") unanswered.push_back(line);

@@ -28,7 +28,7 @@ std::string configuration(const std::string& locations, const std::optional<TlsF
     << "  types { application/vnd.apple.mpegurl m3u8; video/mp2t ts; audio/mpeg mp3;\n"
     << "          audio/aac aac; text/html html; }\n"
     << "  default_type application/octet-stream;\n"
-    << "  log_format requests '$request_method $request_uri $status';\n"
+    << "  log_format requests '$request_method $request_uri $server_protocol $status';\n"
     << "  access_log " << d << "/access.log requests;\n"
     << "  client_body_temp_path " << d << "/tmp/body;\n"
     << "  proxy_temp_path " << d << "/tmp/proxy;\n"
@@ -103,9 +103,10 @@ std::vector<std::string> NginxServer::requests() const {
 int NginxServer::requests_for(std::string_view path) const {
   int n = 0;
   for (const auto& line : requests()) {
-    const auto first = line.find(' ');
-    const auto last = line.rfind(' ');
-    if (first != last && line.substr(first + 1, last - first - 1) == path) ++n;
+    std::istringstream fields(line);
+    std::string method, target;
+    fields >> method >> target;
+    if (target == path) ++n;
   }
   return n;
 }

@@ -28,7 +28,7 @@ struct NginxSite {
 
 // A real nginx on 127.0.0.1 only, started in the constructor and stopped (SIGTERM) by the
 // destructor, with its configuration, logs and files in a scratch folder of its own. Its
-// access log has one line per request: method, path as asked (query included), status.
+// access log has one line per request: method, path as asked (query included), protocol, status.
 class NginxServer {
  public:
   // `locations`: directives of its server block, `location`s and the like; static files are
@@ -46,7 +46,7 @@ class NginxServer {
   // The folder it serves static files from.
   std::string files() const;
 
-  // Every request so far, as its access log has it: "GET /live/x3.ts 200".
+  // Every request so far, as its access log has it: "GET /live/x3.ts HTTP/1.1 200".
   std::vector<std::string> requests() const;
   // How many requests so far asked for exactly `path`.
   int requests_for(std::string_view path) const;
