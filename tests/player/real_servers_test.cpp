@@ -319,6 +319,13 @@ TEST_F(RealServers, LiveHlsPlaysOnFetchingEachSegmentOnce) {
 
 }  // namespace
 
+namespace player {
+// For failure messages: the reason's number, rather than its bytes.
+void PrintTo(FailureReason reason, std::ostream* os) {
+  *os << "FailureReason(" << static_cast<int>(reason) << ")";
+}
+}  // namespace player
+
 int main(int argc, char** argv) {
   // Before any thread starts: the kernel gives a mount namespace only to a process of one thread.
   own_mounts = testsupport::enter_own_mount_namespace();
