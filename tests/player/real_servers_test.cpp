@@ -249,7 +249,7 @@ TEST_F(RealServers, RejectedCertificatesFailWithTheirOwnReason) {
         testsupport::pump_until([&] { return engine_.state() == PlaybackState::Failed; }, 25s));
     const auto failures = log_.all<player::Failure>();
     ASSERT_FALSE(failures.empty());
-    EXPECT_EQ(failures.back().reason, FailureReason::ConnectionRefused) << failures.back().detail;
+    EXPECT_EQ(failures.back().reason, FailureReason::CertificateRejected) << failures.back().detail;
     EXPECT_TRUE(log_.all<player::Reconnecting>().empty());
     const auto windows = sink_.silent_windows_since_last_call();
     EXPECT_EQ(std::count(windows.begin(), windows.end(), false), 0) << "a sound was heard";
