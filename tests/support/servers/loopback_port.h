@@ -6,4 +6,8 @@ namespace testsupport {
 // the test is about to start.
 int free_loopback_port();
 
+// Whether something on 127.0.0.1:`port` takes a connection now (one try, closed at once): how a
+// test knows that a server it started is listening.
+bool takes_connections(int port);
+
 }  // namespace testsupport
