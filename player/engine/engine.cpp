@@ -406,8 +406,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
 // afresh on the back-off (a try every 250 ms while the drop is young). The pipeline is not held:
 // held, the sound output's last few hundred milliseconds would be cut off and never heard, as
 // the next try replaces the pipeline. A new pipeline rather than the reader's late join: it
-// starts clean, where a restarted station's new stream joined in the old one this late left a
-// click a second or two later in about one try in four.
+// starts clean (docs/stream-reader.md, "Who retries when", says what the other ways cost).
 void Engine::Impl::sound_ran_out_in_drop() {
   out_in_drop_ = true;
   buffering_timer_.cancel();

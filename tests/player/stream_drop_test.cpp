@@ -60,8 +60,8 @@ struct ObjectUnref {
   void operator()(gpointer object) const { gst_object_unref(object); }
 };
 
-// The stream reader element alone: `sorvantisrc location=URL ! fakesink`, keeping every byte it
-// hands downstream.
+// The stream reader element alone, reading a station as the engine has it:
+// `sorvantisrc location=URL station-mode=true ! fakesink`, keeping every byte it hands downstream.
 class ReaderAlone {
  public:
   explicit ReaderAlone(const std::string& url) {
@@ -69,7 +69,7 @@ class ReaderAlone {
     if (source == nullptr) return;  // not registered: available() says so
     pipeline_.reset(gst_pipeline_new("reader-alone"));
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(source, "location", url.c_str(), nullptr);
+    g_object_set(source, "location", url.c_str(), "station-mode", TRUE, nullptr);
     g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
     g_signal_connect(sink, "handoff", G_CALLBACK(&ReaderAlone::on_handoff), this);
     gst_bin_add_many(GST_BIN(pipeline_.get()), source, sink, nullptr);

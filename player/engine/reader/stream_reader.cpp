@@ -117,7 +117,10 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
   auto opened = HttpConnection::open(location_, request_, cancellable);
   if (auto* failure = std::get_if<OpenFailure>(&opened)) {
     if (failure->kind == OpenFailure::Kind::Cancelled) return chunk::Cancelled{};
-    if (!played_) {
+    // A certificate refused, or a proxy that wants credentials, does not mend with time.
+    const bool hopeless = failure->kind == OpenFailure::Kind::CertificateRejected ||
+                          failure->kind == OpenFailure::Kind::ProxyAuthRequired;
+    if (!played_ || hopeless) {
       GST_INFO("no stream: %s", failure->why.c_str());
       if (failure->http_status > 0) events_.answered(failure->http_status, nullptr);
       return failed_to_open(*failure);
