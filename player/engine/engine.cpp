@@ -10,6 +10,7 @@
 
 #include "player/engine/bus_note.h"
 #include "player/engine/bus_watch.h"
+#include "player/engine/cushion.h"
 #include "player/engine/failure_reason_of.h"
 #include "player/engine/gst_handles.h"
 #include "player/engine/one_shot_timer.h"
@@ -59,6 +60,17 @@ constexpr std::chrono::seconds kLongestBuffering{12};
 // (0.3 s). A station that is back after a long outage sends no burst to fill the whole buffer
 // at once, and waiting for it in real time would add its length to the silence.
 constexpr int kResumePercent = 10;
+
+// While the buffer fills for the first time in a try, the sound plays as it comes: the buffer
+// grows behind it (see Cushion). It has run dry only when it comes back down to nothing after it
+// held this much: before that, GStreamer's estimate of it starts at nothing for seconds.
+constexpr int kDryAfterPercent = 10;
+
+// How often the buffer's fill is read to steer the tempo while the sound plays.
+constexpr std::chrono::seconds kSteerEvery{1};
+// The first reading comes this long after the sound starts, when a station's burst has arrived
+// and filled the buffer: such a station never leaves its own tempo.
+constexpr std::chrono::seconds kFirstSteer{2};
 
 // How long a try must play before its station counts as back on its feet and the back-off starts
 // over. A server that answers with a little sound and then ends (every time) must not be asked
@@ -114,6 +126,8 @@ class Engine::Impl {
   void on_reconnect_due();
   void on_buffering_too_long();
   void sound_ran_out_in_drop();
+  bool still_filling(int percent);
+  void steer_tempo();
 
   void set_state(PlaybackState state);
   void set_station(const std::string& name);
@@ -137,6 +151,8 @@ class Engine::Impl {
   OneShotTimer reconnect_timer_;
   OneShotTimer buffering_timer_;  // runs while the sound is held for the buffer
   OneShotTimer steady_timer_;     // runs while a try plays, until it has played kSteadyAfter
+  OneShotTimer steer_timer_;      // the next reading of the buffer's fill
+  Cushion cushion_;
   ReconnectBackoff backoff_;
 
   std::string uri_;
@@ -148,6 +164,8 @@ class Engine::Impl {
   bool reader_down_ = false;    // the stream reader is mending a drop in this try
   bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: the next try takes over
   bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
+  bool filling_ = false;        // the buffer has not yet been full in this try
+  int fill_peak_ = 0;           // the most it held meanwhile, in percent
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -277,6 +295,9 @@ void Engine::Impl::start_attempt() {
   reader_down_ = false;
   out_in_drop_ = false;
   buffering_timer_.cancel();
+  filling_ = true;
+  fill_peak_ = 0;
+  cushion_.reset();
   clues_ = {};
   output_warning_.clear();
   // Announced before the start: the start itself may already fail (an unusable address).
@@ -288,8 +309,12 @@ void Engine::Impl::halt() {
   reconnect_timer_.cancel();
   buffering_timer_.cancel();
   steady_timer_.cancel();
+  steer_timer_.cancel();
   buffering_ = false;
-  if (pipeline_) pipeline_->playbin.stop();
+  if (pipeline_) {
+    pipeline_->playbin.stop();
+    pipeline_->playbin.set_tempo(1.0);
+  }
 }
 
 void Engine::Impl::on_bus_message(GstMessage* message) {
@@ -377,6 +402,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
   if (!wanted_ || try_over_) return;
   int percent = std::clamp(buffering.percent, 0, 100);
   if (out_in_drop_) return;  // this pipeline is done with: the next try starts another
+  if (still_filling(percent)) return;
   if (percent < 100 && reader_down_) {
     sound_ran_out_in_drop();
     return;
@@ -416,6 +442,31 @@ void Engine::Impl::sound_ran_out_in_drop() {
   reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
 }
 
+// The buffer's first fill in a try goes on behind the sound; only its running dry (down to
+// nothing again after it held something) is met as a buffer that ran low: the sound is held
+// until a tenth of it is back.
+bool Engine::Impl::still_filling(int percent) {
+  if (!filling_) return false;
+  fill_peak_ = std::max(fill_peak_, percent);
+  if (percent >= 100) {
+    filling_ = false;
+    return false;
+  }
+  if (percent == 0 && fill_peak_ >= kDryAfterPercent) {
+    resuming_ = true;
+    fill_peak_ = 0;
+    return false;
+  }
+  return !buffering_;
+}
+
+void Engine::Impl::steer_tempo() {
+  if (!wanted_ || try_over_ || out_in_drop_ || buffering_) return;
+  if (auto percent = playbin().buffered_percent())
+    playbin().set_tempo(cushion_.tempo_for(*percent, !filling_));
+  steer_timer_.start(kSteerEvery, [this] { steer_tempo(); });
+}
+
 void Engine::Impl::on_buffering_too_long() {
   if (!wanted_ || try_over_) return;
   try_over_ = true;
@@ -429,6 +480,7 @@ void Engine::Impl::on_note(const bus::PipelineState& state) {
     if (output_lost()) return;
     reached_ = true;
     steady_timer_.start(kSteadyAfter, [this] { backoff_.reset(); });
+    if (!steer_timer_.pending()) steer_timer_.start(kFirstSteer, [this] { steer_tempo(); });
     set_state(PlaybackState::Playing);
   }
 }

@@ -29,6 +29,9 @@ struct GstStructureFree {
 struct GstUriUnref {
   void operator()(GstUri* uri) const { gst_uri_unref(uri); }
 };
+struct GstQueryUnref {
+  void operator()(GstQuery* query) const { gst_query_unref(query); }
+};
 struct GstIteratorFree {
   void operator()(GstIterator* it) const { gst_iterator_free(it); }
 };
@@ -42,6 +45,7 @@ using GstCapsPtr = std::unique_ptr<GstCaps, GstCapsUnref>;
 using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
 using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
+using GstQueryPtr = std::unique_ptr<GstQuery, GstQueryUnref>;
 using base::GCharPtr;
 using base::GErrorPtr;
 using base::GObjectPtr;

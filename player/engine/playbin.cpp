@@ -68,6 +68,13 @@ Playbin::Playbin() {
   bus_.reset(gst_element_get_bus(playbin_.get()));
   g_object_set(playbin_.get(), "flags", kFlagAudio | kFlagSoftVolume | kFlagBuffering,
                "buffer-duration", kBufferDuration, nullptr);
+  // A time stretcher that keeps the pitch, for the engine to play a little slower while the
+  // buffer grows. It works on a live stream as it comes, where a seek with a rate (scaletempo)
+  // is refused by the source.
+  if (GstElement* pitch = gst_element_factory_make("pitch", "stretcher")) {
+    stretcher_.reset(GST_ELEMENT(gst_object_ref_sink(pitch)));
+    g_object_set(playbin_.get(), "audio-filter", stretcher_.get(), nullptr);
+  }
   g_signal_connect(playbin_.get(), "source-setup", G_CALLBACK(&Playbin::on_source_setup), this);
 }
 
@@ -148,6 +155,18 @@ void Playbin::set_volume(int percent) {
 
 void Playbin::set_muted(bool muted) {
   g_object_set(playbin_.get(), "mute", muted, nullptr);
+}
+
+void Playbin::set_tempo(double tempo) {
+  if (stretcher_) g_object_set(stretcher_.get(), "tempo", static_cast<gfloat>(tempo), nullptr);
+}
+
+std::optional<int> Playbin::buffered_percent() const {
+  GstQueryPtr query(gst_query_new_buffering(GST_FORMAT_TIME));
+  if (!gst_element_query(playbin_.get(), query.get())) return std::nullopt;
+  gint percent = 0;
+  gst_query_parse_buffering_percent(query.get(), nullptr, &percent);
+  return percent;
 }
 
 }  // namespace player

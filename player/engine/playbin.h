@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <gst/gst.h>
@@ -35,12 +36,19 @@ class Playbin {
   void set_volume(int percent);  // 0..100, on a cubic scale as ears hear it
   void set_muted(bool muted);
 
+  // How fast the sound plays against the station, its pitch kept (1.0: as sent). Without
+  // GStreamer's time stretcher (soundtouch, in plugins-bad) it stays at 1.0.
+  void set_tempo(double tempo);
+  // How full the network buffer is, in percent of what it holds at most (its high mark).
+  std::optional<int> buffered_percent() const;
+
  private:
   void drop_to(GstState state);
   static void on_source_setup(GstElement* playbin, GstElement* source, gpointer self);
 
   GstElementPtr playbin_;
   GstBusPtr bus_;
+  GstElementPtr stretcher_;  // playbin's audio filter; null without soundtouch
 };
 
 }  // namespace player

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/engine/engine.h"
+#include "tests/support/gst/element_catcher.h"
 #include "tests/support/loop/pump.h"
 #include "tests/support/servers/bad_server.h"
 #include "tests/support/servers/sink_recorder.h"
@@ -55,63 +56,6 @@ class EventLog {
 
  private:
   std::vector<player::PlayerEvent> events_;
-};
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { gst_object_unref(object); }
-};
-using ElementRef = std::unique_ptr<GstElement, ObjectUnref>;
-
-// Every audio output element any pipeline of this process puts in while it lives, caught as
-// it is added: how a test reaches the engine's real sink from outside the engine.
-class AudioOutputCatcher {
- public:
-  AudioOutputCatcher() {
-    gst_init(nullptr, nullptr);
-    bin_class_ = g_type_class_ref(GST_TYPE_BIN);
-    signal_ = g_signal_lookup("deep-element-added", GST_TYPE_BIN);
-    hook_ = g_signal_add_emission_hook(signal_, 0, &AudioOutputCatcher::on_added, this, nullptr);
-  }
-  ~AudioOutputCatcher() {
-    g_signal_remove_emission_hook(signal_, hook_);
-    g_type_class_unref(bin_class_);
-  }
-
-  std::vector<GstElement*> outputs() {
-    std::lock_guard lock(mutex_);
-    std::vector<GstElement*> out;
-    for (const auto& e : outputs_)
-      out.push_back(e.get());
-    return out;
-  }
-
- private:
-  static bool is_audio_output(GstElement* element) {
-    GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
-    const char* klass =
-        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-    return klass && std::strstr(klass, "Sink") && std::strstr(klass, "Audio");
-  }
-
-  // Runs in whichever thread adds the element (a streaming thread, usually).
-  static gboolean on_added(GSignalInvocationHint*, guint n, const GValue* values, gpointer self) {
-    if (n < 3) return TRUE;
-    auto* element = GST_ELEMENT(g_value_get_object(&values[2]));
-    if (is_audio_output(element)) {
-      auto* catcher = static_cast<AudioOutputCatcher*>(self);
-      std::lock_guard lock(catcher->mutex_);
-      for (const auto& e : catcher->outputs_)
-        if (e.get() == element) return TRUE;
-      catcher->outputs_.emplace_back(GST_ELEMENT(gst_object_ref(element)));
-    }
-    return TRUE;
-  }
-
-  gpointer bin_class_;
-  guint signal_ = 0;
-  gulong hook_ = 0;
-  std::mutex mutex_;
-  std::vector<ElementRef> outputs_;
 };
 
 // A warning as an audio output posts it on its pipeline's bus while it plays.
@@ -261,14 +205,14 @@ TEST_F(EngineAudio, ListenerControlsReachTheSound) {
 // An audio output warns now and then while it plays: a resync after a timestamp jump, late
 // buffers dropped on a busy machine. None of that is a reason to stop a station.
 TEST_F(EngineAudio, OrdinaryOutputWarningsChangeNothing) {
-  AudioOutputCatcher catcher;
+  testsupport::ElementCatcher catcher(testsupport::ElementCatcher::is_audio_output);
   engine_.open(stations_->url("/uno.mp3"));
   ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));
   // The sink that playbin picked from the installed ones: with a sound server, its own.
-  ASSERT_FALSE(catcher.outputs().empty());
+  ASSERT_FALSE(catcher.caught().empty());
 
   log_.clear();
-  for (GstElement* output : catcher.outputs()) {
+  for (GstElement* output : catcher.caught()) {
     post_warning(output, "Compensating for audio synchronisation problems");
     post_warning(output, "A lot of buffers are being dropped.");
   }

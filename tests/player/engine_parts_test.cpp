@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "player/engine/cushion.h"
 #include "player/engine/engine.h"
 #include "player/engine/failure_reason_of.h"
 #include "player/engine/reconnect_backoff.h"
@@ -116,6 +117,24 @@ TEST(EngineAddress, UnusableAddressesFailAsInvalid) {
     ASSERT_TRUE(failure) << address;
     EXPECT_EQ(failure->reason, FailureReason::InvalidAddress) << address;
   }
+}
+
+// Slower until the buffer has been full, its own tempo from then on, slower again only when the
+// buffer stays short, and not back and forth around full.
+TEST(Cushion, SlowsWhileTheBufferGrowsAndOnlyThen) {
+  constexpr double slow = player::Cushion::kSlow;
+  player::Cushion cushion;
+  const struct {
+    int percent;
+    bool filled;
+    double tempo;
+  } readings[] = {
+      {0, false, slow},   {40, false, slow}, {100, true, 1.0}, {59, true, 1.0},
+      {94, true, 1.0},    {60, true, 1.0},   {60, true, 1.0},  {60, true, slow},
+      {95, true, slow},   {100, true, 1.0},  {92, true, 1.0},  {89, true, 1.0},
+  };
+  for (const auto& r : readings)
+    EXPECT_EQ(cushion.tempo_for(r.percent, r.filled), r.tempo) << r.percent << " " << r.filled;
 }
 
 TEST(TagText, DecodesWhateverTheStationSent) {

@@ -58,6 +58,7 @@ void StationServer::begin_start() {
     argv.insert(argv.end(), {"--mount", m.path, "--tone", std::to_string(m.tone_hz), "--format",
                              m.format == StreamFormat::Ogg ? "ogg" : "mp3"});
     if (!m.station_name.empty()) argv.insert(argv.end(), {"--name", m.station_name});
+    if (!m.burst) argv.push_back("--no-burst");
   }
   starting_ = std::make_unique<ChildProcess>(argv);
   start_deadline_ = std::chrono::steady_clock::now() + ready_timeout;

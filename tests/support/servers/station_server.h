@@ -18,6 +18,9 @@ struct Mount {
   int tone_hz = 440;
   std::string station_name;                 // what listeners get as icy-name; UTF-8
   StreamFormat format = StreamFormat::Mp3;  // MP3 is 128 kbps CBR
+  // Whether a new listener gets a burst of the last seconds at once (Icecast's default), or the
+  // stream at its own pace from the first byte.
+  bool burst = true;
 };
 
 // A real Icecast on a free loopback port, through station_server/station-server.
