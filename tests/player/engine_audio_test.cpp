@@ -225,7 +225,9 @@ TEST_F(EngineAudio, OddButValidAnswersAreHeard) {
   }
 }
 
-// The formats stations send, each from a real Icecast mount with a tone of its own.
+// The formats stations send, each from a real Icecast mount with a tone of its own. The mounts
+// are new, so Icecast has little to send at once: the first sound may take a while (how long is
+// the benchmark's business).
 TEST_F(EngineAudio, PlaysEachStreamFormat) {
   using testsupport::StreamFormat;
   struct Row {
@@ -247,7 +249,7 @@ TEST_F(EngineAudio, PlaysEachStreamFormat) {
   for (const Row& r : rows) {
     log_.clear();
     engine_.open(station.url(r.path));
-    EXPECT_TRUE(sink_.wait_for_tone(r.hz, 10s))
+    EXPECT_TRUE(sink_.wait_for_tone(r.hz, 20s))
         << r.path << ": " << (log_.failure() ? log_.failure()->detail : "no failure");
     EXPECT_EQ(engine_.state(), PlaybackState::Playing) << r.path;
     auto names = log_.all<player::StationName>();

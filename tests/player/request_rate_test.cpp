@@ -19,15 +19,21 @@ namespace {
 
 using namespace std::chrono_literals;
 using player::PlaybackState;
+using player::ReconnectBackoff;
 using testsupport::BadServer;
 using testsupport::Behaviour;
 using Clock = std::chrono::steady_clock;
 
-// Long enough for the quick retries of a drop to run their course and the slow ones to begin.
-constexpr auto kWindow = player::ReconnectBackoff::kQuickFor + 2s;
-// The quickest retry pace there is, every 250 ms; a second may hold one request more (the
-// first, or the reader's own reconnection at a drop).
-constexpr int kMostInOneSecond = 1000ms / player::ReconnectBackoff::kQuick + 1;
+// The retries of a drop come every 250 ms for its first 10 s, then after 1 s, doubling: the
+// window holds the quick ones and a good stretch of the slow ones.
+constexpr auto kWindow = ReconnectBackoff::kQuickFor + 15s;
+// The quickest pace there is; a second may hold one request more (the first, or the reader's own
+// reconnection at a drop).
+constexpr int kMostInOneSecond = 1000ms / ReconnectBackoff::kQuick + 1;
+// From this second on the quick retries are over (with a moment's grace): one request a second
+// at most on average, as the slow retries begin at 1 s and grow. A server that hands out a moment
+// of sound per request does not make the retries quick again.
+constexpr int kSlowFromSecond = static_cast<int>(ReconnectBackoff::kQuickFor / 1s) + 2;
 
 bool at_rest(PlaybackState s) {
   return s == PlaybackState::Stopped || s == PlaybackState::Failed || s == PlaybackState::Idle;
@@ -46,6 +52,11 @@ struct Tally {
   bool heard = false;
 
   int total() const { return by_second.empty() ? 0 : by_second.back(); }
+  // Requests from `second` (counted from the start) to the end of the window.
+  int since_second(int second) const {
+    return total() - by_second[static_cast<size_t>(second) - 1];
+  }
+  int seconds() const { return static_cast<int>(by_second.size()); }
   int most_in_one_second() const {
     int most = 0, before = 0;
     for (int n : by_second) {
@@ -92,13 +103,18 @@ TEST(RequestRate, AnswersThatEndAtOnceGetAFewRequestsASecondAtMost) {
   };
   for (Behaviour b : rows) {
     const Tally t = run(server, b, sink);
-    const auto seconds = static_cast<int>(t.by_second.size());
-    std::cout << path_of(b) << ": " << t.total() << " requests in " << seconds << " s, at most "
+    std::cout << path_of(b) << ": " << t.total() << " requests in " << t.seconds() << " s, at most "
               << t.most_in_one_second() << " in one second; " << name_of(t.final_state)
-              << (t.heard ? ", heard" : "") << "\n";
+              << (t.heard ? ", heard" : "") << "; by second:";
+    for (int n : t.by_second)
+      std::cout << " " << n;
+    std::cout << "\n";
     EXPECT_GE(t.total(), 1) << path_of(b);
-    EXPECT_LE(t.total(), 1 + 4 * seconds) << path_of(b);
+    EXPECT_LE(t.total(), 1 + 4 * t.seconds()) << path_of(b);
     EXPECT_LE(t.most_in_one_second(), kMostInOneSecond) << path_of(b);
+    if (t.seconds() > kSlowFromSecond) {
+      EXPECT_LE(t.since_second(kSlowFromSecond), t.seconds() - kSlowFromSecond) << path_of(b);
+    }
     // A complete answer (its Content-Length reached) is the end of what the station has: fetched
     // once, played once, and the player stops.
     if (b == Behaviour::ShortWithLength || b == Behaviour::LongWithLength) {
