@@ -119,7 +119,7 @@ TEST(RequestRate, AnswersThatEndAtOnceGetAFewRequestsASecondAtMost) {
     // once, played once, and the player stops.
     if (b == Behaviour::ShortWithLength || b == Behaviour::LongWithLength) {
       EXPECT_EQ(t.total(), 1) << path_of(b);
-      EXPECT_EQ(t.final_state, PlaybackState::Stopped) << path_of(b);
+      EXPECT_STREQ(name_of(t.final_state), "Stopped") << path_of(b);
     }
     if (b == Behaviour::LongWithLength || b == Behaviour::LongThenClose) {
       EXPECT_TRUE(t.heard) << path_of(b);
