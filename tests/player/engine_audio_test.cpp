@@ -218,7 +218,13 @@ TEST_F(EngineAudio, OddButValidAnswersAreHeard) {
   for (Behaviour b : {Behaviour::IcyStatusLine, Behaviour::EarlyHints, Behaviour::Continue100}) {
     log_.clear();
     engine_.open(bad_->url(b));
-    EXPECT_TRUE(sink_.wait_for_tone(testsupport::BadServer::tone_hz, 10s))
+    testsupport::pump_until(
+        [&] {
+          return sink_.tone_present(testsupport::BadServer::tone_hz) ||
+                 engine_.state() == PlaybackState::Failed;
+        },
+        10s);
+    EXPECT_TRUE(sink_.tone_present(testsupport::BadServer::tone_hz))
         << path_of(b) << ": " << (log_.failure() ? log_.failure()->detail : "no failure");
     engine_.open("");
     sink_.wait_for_silence(3s);
