@@ -156,6 +156,57 @@ TEST_F(EngineAudio, BadServersFailWithAReasonAndTheNextAddressPlays) {
   }
 }
 
+// Answers a plain client may not expect but that are valid: the old "ICY 200 OK" status line, and
+// interim answers (1xx) before the real one, which a client skips.
+TEST_F(EngineAudio, OddButValidAnswersAreHeard) {
+  for (Behaviour b : {Behaviour::IcyStatusLine, Behaviour::EarlyHints, Behaviour::Continue100}) {
+    log_.clear();
+    engine_.open(bad_->url(b));
+    testsupport::pump_until(
+        [&] {
+          return sink_.tone_present(testsupport::BadServer::tone_hz) ||
+                 engine_.state() == PlaybackState::Failed;
+        },
+        10s);
+    EXPECT_TRUE(sink_.tone_present(testsupport::BadServer::tone_hz))
+        << path_of(b) << ": " << (log_.failure() ? log_.failure()->detail : "no failure");
+    engine_.open("");
+    sink_.wait_for_silence(3s);
+  }
+}
+
+// The formats stations send, each from a real Icecast mount with a tone of its own. The mounts
+// are new, so Icecast has little to send at once: the first sound may take a while (how long is
+// the benchmark's business).
+TEST_F(EngineAudio, PlaysEachStreamFormat) {
+  using testsupport::StreamFormat;
+  struct Row {
+    const char* path;
+    int hz;
+    const char* name;
+    StreamFormat format;
+  };
+  const Row rows[] = {
+      {"/mp3", 440, "Radio MP3", StreamFormat::Mp3},
+      {"/vorbis", 550, "Radio Vorbis", StreamFormat::Ogg},
+      {"/opus", 660, "Radio Opus", StreamFormat::Opus},
+      {"/aac", 770, "Radio AAC", StreamFormat::Aac},
+  };
+  std::vector<testsupport::Mount> mounts;
+  for (const Row& r : rows)
+    mounts.push_back({r.path, r.hz, r.name, r.format});
+  testsupport::StationServer station(mounts);
+  for (const Row& r : rows) {
+    log_.clear();
+    engine_.open(station.url(r.path));
+    EXPECT_TRUE(sink_.wait_for_tone(r.hz, 20s))
+        << r.path << ": " << (log_.failure() ? log_.failure()->detail : "no failure");
+    EXPECT_EQ(engine_.state(), PlaybackState::Playing) << r.path;
+    auto names = log_.all<player::StationName>();
+    EXPECT_TRUE(!names.empty() && names.back().name == r.name) << r.path;
+  }
+}
+
 TEST_F(EngineAudio, EmptyAddressStopsAndSameAddressStartsOver) {
   engine_.open(stations_->url("/uno.mp3"));
   ASSERT_TRUE(sink_.wait_for_tone(kToneA, 10s));

@@ -84,6 +84,53 @@ TEST(BadServer, EachPathBehavesAsItsNameSays) {
   EXPECT_FALSE(testsupport::probe({.url = server.refused_url()}).connected);
 }
 
+TEST(BadServer, AnswersThatEndAtOnceEndAndEveryRequestIsCounted) {
+  BadServer server;
+  struct Case {
+    Behaviour behaviour;
+    const char* status;
+    const char* content_length;  // "" for none
+    size_t body;
+  };
+  const Case cases[] = {
+      {Behaviour::EmptyOk, "HTTP/1.1 200 OK", "0", 0},
+      {Behaviour::ShortOk, "HTTP/1.0 200 OK", "", 2000},
+      {Behaviour::ShortWithLength, "HTTP/1.1 200 OK", "2000", 2000},
+      {Behaviour::LongThenClose, "HTTP/1.0 200 OK", "", 40000},
+      {Behaviour::LongWithLength, "HTTP/1.1 200 OK", "40000", 40000},
+      {Behaviour::CloseAfterHead, "HTTP/1.0 200 OK", "", 0},
+      {Behaviour::NoContent, "HTTP/1.1 204 No Content", "", 0},
+      {Behaviour::ServerError, "HTTP/1.1 500 Internal Server Error", "51", 51},
+  };
+  for (const Case& c : cases) {
+    const char* what = testsupport::path_of(c.behaviour);
+    EXPECT_EQ(server.request_count(c.behaviour), 0) << what;
+    for (int i = 0; i < 2; ++i) {
+      auto r = testsupport::probe({.url = server.url(c.behaviour), .max_body = 100000});
+      EXPECT_EQ(r.status_line, c.status) << what;
+      EXPECT_EQ(r.headers["content-length"], c.content_length) << what;
+      EXPECT_EQ(r.body.size(), c.body) << what;
+      EXPECT_TRUE(r.closed_by_server) << what;
+      if (c.body > 0 && r.headers["content-type"] == "audio/mpeg") {
+        EXPECT_TRUE(starts_like_mp3(r.body)) << what;
+      }
+    }
+    EXPECT_EQ(server.request_count(c.behaviour), 2) << what;
+  }
+
+  // An interim answer, then the real one with the stream.
+  for (Behaviour b : {Behaviour::EarlyHints, Behaviour::Continue100}) {
+    auto r = testsupport::probe({.url = server.url(b), .timeout = 1500ms});
+    EXPECT_TRUE(
+        r.status_line.starts_with(b == Behaviour::EarlyHints ? "HTTP/1.1 103 " : "HTTP/1.1 100 "))
+        << r.status_line;
+    EXPECT_TRUE(r.body.starts_with("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n"))
+        << r.body.substr(0, 40);
+  }
+  EXPECT_EQ(testsupport::probe({.url = server.url(Behaviour::EarlyHints)}).headers["link"],
+            "</estilo.css>; rel=preload; as=style");
+}
+
 TEST(BadServer, ItsIcyStreamIsRealMp3OfItsTone) {
   BadServer server;
   testsupport::SinkRecorder recorder;

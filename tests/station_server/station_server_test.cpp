@@ -22,6 +22,8 @@ class StationServerTest : public ::testing::Test {
         {"/uno.mp3", 660, "Radio Uno"},
         {"/dos/", 880, "Radio Dos — Señal ñ"},  // a mount ending in "/" and a UTF-8 name
         {"/tres.ogg", 550, "Radio Tres", StreamFormat::Ogg},
+        {"/cuatro.opus", 440, "Radio Cuatro", StreamFormat::Opus},
+        {"/cinco.aac", 770, "Radio Cinco", StreamFormat::Aac},
     });
   }
   static void TearDownTestSuite() { server.reset(); }
@@ -37,7 +39,9 @@ TEST_F(StationServerTest, EveryMountAnswersWithItsFormatAndStationName) {
   };
   for (const Case& c : {Case{"/uno.mp3", "audio/mpeg", "Radio Uno"},
                         Case{"/dos/", "audio/mpeg", "Radio Dos — Señal ñ"},
-                        Case{"/tres.ogg", "application/ogg", "Radio Tres"}}) {
+                        Case{"/tres.ogg", "application/ogg", "Radio Tres"},
+                        Case{"/cuatro.opus", "application/ogg", "Radio Cuatro"},
+                        Case{"/cinco.aac", "audio/aac", "Radio Cinco"}}) {
     auto r = testsupport::probe({.url = server->url(c.path)});
     EXPECT_EQ(r.status_line, "HTTP/1.0 200 OK") << c.path;
     EXPECT_EQ(r.headers["content-type"], c.content_type) << c.path;

@@ -29,6 +29,18 @@ enum class Behaviour {
   RedirectToFtp,      // 302 to an ftp:// address
   HugeContentLength,  // 200 MP3 stream with a Content-Length of 26 digits
   Mp3ThenGarbage,     // the MP3 stream for about 3 s, then random bytes on the same connection
+  // Odd but valid: an interim answer (1xx) first, then HTTP/1.1 200 and the MP3 stream.
+  EarlyHints,   // "103 Early Hints" with a Link field
+  Continue100,  // "100 Continue"
+  // Answers that end at once, each time (the MP3 bytes are real sound, sent at once).
+  EmptyOk,          // HTTP/1.1 200 audio/mpeg, Content-Length: 0
+  ShortOk,          // HTTP/1.0 200 audio/mpeg, 2 KB of MP3, then a clean close
+  ShortWithLength,  // HTTP/1.1 200, the same 2 KB with their Content-Length
+  LongThenClose,    // HTTP/1.0 200 audio/mpeg, 40 KB of MP3 (2.5 s), then a clean close
+  LongWithLength,   // HTTP/1.1 200, the same 40 KB with their Content-Length: a finite file
+  CloseAfterHead,   // HTTP/1.0 200 audio/mpeg head, then a clean close
+  NoContent,        // 204
+  ServerError,      // 500 with a small HTML body
 };
 
 // The small table-driven server behind those addresses (tests/support/servers/bad-server), on
@@ -47,6 +59,10 @@ class BadServer {
   std::string title_url(std::string_view raw, int repeat = 1) const;
   // An address on a loopback port that was bound and then closed: nobody listens there.
   std::string refused_url() const;
+
+  // How many requests the address of `behaviour` has had since the server started (asked of the
+  // server itself, at once). Throws if the server does not answer within a second or two.
+  int request_count(Behaviour behaviour) const;
 
   // The frequency of the tone in its MP3 streams.
   static constexpr int tone_hz = 1000;

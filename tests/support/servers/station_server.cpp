@@ -15,6 +15,20 @@ namespace {
 
 constexpr auto ready_timeout = std::chrono::seconds(25);
 
+const char* format_option(StreamFormat format) {
+  switch (format) {
+    case StreamFormat::Mp3:
+      return "mp3";
+    case StreamFormat::Ogg:
+      return "ogg";
+    case StreamFormat::Opus:
+      return "opus";
+    case StreamFormat::Aac:
+      return "aac";
+  }
+  return "mp3";
+}
+
 }  // namespace
 
 StationServer::StationServer(std::vector<Mount> mounts)
@@ -56,7 +70,7 @@ void StationServer::begin_start() {
                                 std::to_string(port_)};
   for (const auto& m : mounts_) {
     argv.insert(argv.end(), {"--mount", m.path, "--tone", std::to_string(m.tone_hz), "--format",
-                             m.format == StreamFormat::Ogg ? "ogg" : "mp3"});
+                             format_option(m.format)});
     if (!m.station_name.empty()) argv.insert(argv.end(), {"--name", m.station_name});
     if (!m.burst) argv.push_back("--no-burst");
   }

@@ -10,14 +10,16 @@ namespace testsupport {
 
 class ChildProcess;
 
-enum class StreamFormat { Mp3, Ogg };
+// How a mount's tone is coded: MP3 128 kbps CBR, Ogg Vorbis, Ogg Opus (96 kbps) or AAC in ADTS
+// frames (96 kbps, Content-Type audio/aac).
+enum class StreamFormat { Mp3, Ogg, Opus, Aac };
 
 // One stream of a test station server, fed live by a sine tone of its own.
 struct Mount {
   std::string path;  // "/tone.mp3"; a trailing "/" is fine
   int tone_hz = 440;
-  std::string station_name;                 // what listeners get as icy-name; UTF-8
-  StreamFormat format = StreamFormat::Mp3;  // MP3 is 128 kbps CBR
+  std::string station_name;  // what listeners get as icy-name; UTF-8
+  StreamFormat format = StreamFormat::Mp3;
   // Whether a new listener gets a burst of the last seconds at once (Icecast's default), or the
   // stream at its own pace from the first byte.
   bool burst = true;
