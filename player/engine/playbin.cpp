@@ -17,14 +17,11 @@ constexpr guint kFlagAudio = 1u << 1;
 constexpr guint kFlagSoftVolume = 1u << 4;
 constexpr guint kFlagBuffering = 1u << 8;
 
-// How much sound to hold before playing, and to refill before playing again after a gap.
-// Measured against a local Icecast (128 kbps MP3, pulsesink): with GStreamer's 2 s default,
-// 7 of 12 starts paused again within the first seconds (the rate estimate of the burst makes
-// the buffer look fuller than it is); below 1 s the buffer flips between empty and full and
-// leaves holes; with 3 s, none of 12 starts paused. The size costs no start time: the
-// server's burst on connect (~4 s of sound) fills it at once. What the first sound waits for
-// is the server (Icecast sends its headers ~150 ms and the burst ~310 ms after the connect);
-// the pipeline plays 50-150 ms after the burst, 0.35-0.55 s after the address was given.
+// How much sound the network buffer holds when full. Measured against a local Icecast (128 kbps
+// MP3, pulsesink): a 2 s buffer that had to fill before the sound played paused again within the
+// first seconds in 7 of 12 starts; below 1 s it flipped between empty and full; with 3 s, none of
+// 12. The sound no longer waits for it: the engine plays as the buffer's first fill goes on and
+// grows it behind the sound (see Cushion), so a station that sends no burst is heard at once too.
 constexpr gint64 kBufferDuration = 3 * GST_SECOND;
 
 constexpr const char* kUserAgent = "Sorvanti/1.0";
