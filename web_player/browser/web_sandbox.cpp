@@ -1,0 +1,91 @@
+#include "web_player/browser/web_sandbox.h"
+
+#include <csignal>
+
+#include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/glib_handles.h"
+
+namespace web_player {
+namespace {
+
+// WebKit runs these from where Debian puts them, whatever the path says.
+constexpr const char* kWebKitBubblewrap = "/usr/bin/bwrap";
+constexpr const char* kWebKitDBusProxy = "/usr/bin/xdg-dbus-proxy";
+
+// A bubblewrap that works answers in a few milliseconds; one that hangs is not waited for.
+constexpr gint64 kTryLimitUs = 3 * G_USEC_PER_SEC;
+
+bool executable(const char* path) {
+  return g_file_test(path, G_FILE_TEST_IS_EXECUTABLE);
+}
+
+// True if the child ended by itself with status 0 within the limit; one that outlives it is
+// killed.
+bool ends_well(GPid child) {
+  const gint64 deadline = g_get_monotonic_time() + kTryLimitUs;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0) return false;
+    if (g_get_monotonic_time() > deadline) break;
+    g_usleep(2000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
+// bubblewrap as the path finds it, making every namespace a web process gets (and a user
+// namespace where it is not run as root), around a program that does nothing.
+bool bubblewrap_runs() {
+  const char* argv[] = {"bwrap",
+                        "--unshare-all",
+                        "--die-with-parent",
+                        "--ro-bind",
+                        "/",
+                        "/",
+                        "--proc",
+                        "/proc",
+                        "--dev",
+                        "/dev",
+                        "true",
+                        nullptr};
+  GPid child = 0;
+  GError* raw_error = nullptr;
+  const bool spawned = g_spawn_async(
+      nullptr, const_cast<char**>(argv), nullptr,
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                               G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+      nullptr, nullptr, &child, &raw_error);
+  base::GErrorPtr error(raw_error);
+  if (!spawned) {
+    g_warning("No sandbox for web pages: bubblewrap cannot be run: %s", error->message);
+    return false;
+  }
+  if (!ends_well(child)) {
+    g_warning("No sandbox for web pages: bubblewrap cannot make its namespaces here");
+    return false;
+  }
+  return true;
+}
+
+bool try_sandbox() {
+  if (!executable(kWebKitBubblewrap) || !executable(kWebKitDBusProxy)) {
+    g_warning("No sandbox for web pages: %s or %s is missing", kWebKitBubblewrap, kWebKitDBusProxy);
+    return false;
+  }
+  return bubblewrap_runs();
+}
+
+}  // namespace
+
+bool web_sandbox_can_start() {
+  static const bool can = try_sandbox();
+  return can;
+}
+
+}  // namespace web_player

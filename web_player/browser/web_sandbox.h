@@ -1,0 +1,16 @@
+#pragma once
+
+namespace web_player {
+
+// What a browser's window says instead of a page when the sandbox cannot start.
+inline constexpr const char* kNoSandboxTitle =
+    "No se abren páginas web: este sistema no permite aislarlas";
+
+// Whether WebKit's sandbox for web pages can start on this system: bubblewrap and its D-Bus
+// proxy are there, and bubblewrap can make the namespaces it needs (a system may forbid user
+// namespaces). Asked once, before the first web process, in a bounded try; the answer holds for
+// the rest of the run. WebKit itself has no such question: without the sandbox it ends the
+// program, or leaves the page without a process.
+bool web_sandbox_can_start();
+
+}  // namespace web_player
