@@ -36,6 +36,15 @@ class HomeMarker {
   std::filesystem::path path_;
 };
 
+// What WebKit itself puts of a home folder into its sandbox, where they exist: font, theme and
+// sound settings, the X authority file, and the user's cache folder. The program adds nothing.
+bool webkit_binds(const std::string& name) {
+  for (const char* bound : {".cache", ".config", ".local", ".Xauthority", ".pulse", ".asoundrc",
+                            ".sndio", ".fontconfig", ".fonts.conf", ".fonts", ".themes", ".icons"})
+    if (name == bound) return true;
+  return false;
+}
+
 struct WebSandbox : testsupport::WebPlayerRuntime {
   testsupport::PageServer server;
 };
@@ -66,6 +75,11 @@ TEST_F(WebSandbox, EveryWebProcessHasItsOwnNamespacesAndNoneOfTheListenersHome) 
     const std::filesystem::path root = "/proc/" + std::to_string(pid) + "/root";
     ASSERT_TRUE(std::filesystem::exists(root / "usr/lib"));
     EXPECT_FALSE(std::filesystem::exists(root / marker.path().relative_path()));
+    const std::filesystem::path home = root / marker.path().parent_path().relative_path();
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(home, none)) {
+      EXPECT_TRUE(webkit_binds(entry.path().filename())) << entry.path();
+    }
   }
 }
 

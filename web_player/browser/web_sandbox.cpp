@@ -3,8 +3,13 @@
 #include <csignal>
 
 #include <glib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
 
 #include "base/glib_handles.h"
 
@@ -73,12 +78,35 @@ bool bubblewrap_runs() {
   return true;
 }
 
+// A sandboxed page has no network of its own: it reaches a local X display only through the
+// display's socket file, which WebKit lets in. A display without one (or whose server is gone)
+// leaves the page's process unable to start, and WebKit ends the whole program when a sandboxed
+// process dies that early.
+bool display_reachable() {
+  const char* display = g_getenv("DISPLAY");
+  if (display == nullptr || display[0] != ':' || !g_ascii_isdigit(display[1])) return true;
+  std::string number(display + 1);
+  number = number.substr(0, number.find_first_not_of("0123456789"));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return false;
+  const bool reached =
+      connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(socket_fd);
+  if (!reached)
+    g_warning("No sandbox for web pages: the display has no socket file at %s", path.c_str());
+  return reached;
+}
+
 bool try_sandbox() {
   if (!executable(kWebKitBubblewrap) || !executable(kWebKitDBusProxy)) {
     g_warning("No sandbox for web pages: %s or %s is missing", kWebKitBubblewrap, kWebKitDBusProxy);
     return false;
   }
-  return bubblewrap_runs();
+  return display_reachable() && bubblewrap_runs();
 }
 
 }  // namespace

@@ -7,10 +7,10 @@ inline constexpr const char* kNoSandboxTitle =
     "No se abren páginas web: este sistema no permite aislarlas";
 
 // Whether WebKit's sandbox for web pages can start on this system: bubblewrap and its D-Bus
-// proxy are there, and bubblewrap can make the namespaces it needs (a system may forbid user
-// namespaces). Asked once, before the first web process, in a bounded try; the answer holds for
-// the rest of the run. WebKit itself has no such question: without the sandbox it ends the
-// program, or leaves the page without a process.
+// proxy are there, bubblewrap can make the namespaces it needs (a system may forbid user
+// namespaces), and a local display is reachable through its socket file. Asked once, before the
+// first web process, in a bounded try; the answer holds for the rest of the run. WebKit itself
+// does not ask: a web process that cannot start in its sandbox ends the whole program there.
 bool web_sandbox_can_start();
 
 }  // namespace web_player
