@@ -76,4 +76,18 @@ TEST_F(NoSandbox, BothWindowsRefuseTheirPagesAndSaySoWhileTheMainWindowPlaysOn) 
   EXPECT_TRUE(ended_with.empty());
 }
 
+TEST_F(NoSandbox, PagesLoadUnsandboxedOnlyWhenWebKitsSandboxIsTurnedOffByName) {
+  server.add("/pagina", {.body = html_page("Sin aislar")});
+  g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
+  TestPlayerWindow window(runtime, server.url("/pagina"));
+  window.show();
+  ASSERT_TRUE(settles(window));
+  g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+  EXPECT_EQ(window.caption(), "Sin aislar");
+  EXPECT_EQ(server.requests("/pagina"), 1);
+  window.window()->close();
+  ASSERT_TRUE(pump_until([&] { return !window.loaded(); }));
+  EXPECT_TRUE(pump_until([] { return web_processes() == 0; }, 10s));
+}
+
 }  // namespace

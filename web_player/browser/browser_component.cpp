@@ -126,7 +126,7 @@ std::string BrowserComponent::location_name() const {
 void BrowserComponent::navigate(const std::string& address) {
   begin_navigation();
   requested_ = address;
-  if (!web_sandbox_can_start()) {
+  if (!web_pages_allowed()) {
     // Station pages carry other people's scripts: without the sandbox, none is run. No web
     // process starts; the caption says why.
     title_ = kNoSandboxTitle;

@@ -116,4 +116,9 @@ bool web_sandbox_can_start() {
   return can;
 }
 
+bool web_pages_allowed() {
+  return web_sandbox_can_start() ||
+         g_strcmp0(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), "1") == 0;
+}
+
 }  // namespace web_player

@@ -13,4 +13,8 @@ inline constexpr const char* kNoSandboxTitle =
 // does not ask: a web process that cannot start in its sandbox ends the whole program there.
 bool web_sandbox_can_start();
 
+// Whether the browsers load pages at all: in the sandbox, or without it only where the listener
+// turned WebKit's sandbox off by name (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
+bool web_pages_allowed();
+
 }  // namespace web_player
