@@ -38,20 +38,28 @@ def wakeups(pid):
 
 
 def children(pid, name):
-    """Processes started by pid whose command line contains name."""
-    found = []
+    """Processes started by pid, or by what it started, named name: WebKit's sandbox puts a web
+    process under two bubblewrap processes of its own, whose command lines name it too."""
+    parents, names = {}, {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                cmd = f.read()
+                head, tail = f.read().rsplit(")", 1)
         except OSError:
             continue
-        if int(stat.rsplit(")", 1)[1].split()[1]) == pid and name.encode() in cmd:
-            found.append(int(entry))
+        parents[int(entry)] = int(tail.split()[1])
+        names[int(entry)] = head.split("(", 1)[1]
+    found = []
+    for p, comm in names.items():
+        if comm != name[:15]:  # the kernel keeps 15 characters of a name
+            continue
+        ancestor, hops = parents.get(p), 0
+        while ancestor not in (None, 0, 1, pid) and hops < 16:
+            ancestor, hops = parents.get(ancestor), hops + 1
+        if ancestor == pid:
+            found.append(p)
     return found
 
 

@@ -8,16 +8,22 @@ from .proc import stop_process
 class Program:
     """The built program, started fresh, its main window found."""
 
-    def __init__(self, exe, screen, work, tag, caption):
+    def __init__(self, exe, screen, work, tag, caption, env=None):
         self.log = open(os.path.join(work, f"sorvanti-{tag}.log"), "w")
         screen.drain()
-        self.process = subprocess.Popen([exe], stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([exe], stdout=self.log, stderr=subprocess.STDOUT,
+                                        env=None if env is None else {**os.environ, **env})
         self.pid = self.process.pid
         self.screen = screen
         self.main, _ = screen.wait_map(15, pid=self.pid, title=caption)
         if self.main is None:
             raise RuntimeError("the program's main window did not appear")
         self.x, self.y, _, _ = screen.origin(self.main)
+
+    def place(self, x, y):
+        """The main window moved to x, y: two programs side by side, each clicked on its own."""
+        self.screen.move(self.main, x, y)
+        self.x, self.y, _, _ = self.screen.origin(self.main)
 
     def click(self, logo):
         """A pointer click on the middle of a logo (logo_layout.Logo)."""

@@ -1,5 +1,6 @@
 """Web player: a click on a web-only logo to its page's title in the new window's caption,
-beside a bare WebKitGTK program opening the same page."""
+beside the same program with WebKit's sandbox turned off, and a bare WebKitGTK program opening
+the same page."""
 import subprocess
 import time
 
@@ -10,6 +11,9 @@ from .stations import PAGE_WEB, TITLE_WEB
 from .subjects import Program
 
 NAME = "web"
+# WebKit's own switch that leaves its sandbox off whatever the program asks: the program as it
+# was before it ran pages in bubblewrap.
+UNSANDBOXED = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 NEEDS_STATIONS = True
 
 
@@ -47,11 +51,16 @@ def time_web_open(screen, pid, i, label, open_page, figures, key):
 
 def measure(run):
     args, screen, work, tries = run.args, run.screen, run.work, run.tries
-    progress(f"web player: {tries} opens in the program alternating with {tries} in a bare "
-             "WebKitGTK program")
-    figures = {k: [] for k in ("program", "program-cpu", "program-wake", "bare", "bare-cpu",
-                               "bare-wake", "bare-loaded")}
+    progress(f"web player: {tries} opens in the program, {tries} in the program without the "
+             f"sandbox and {tries} in a bare WebKitGTK program, in turn")
+    figures = {k: [] for k in ("program", "program-cpu", "program-wake", "unsandboxed",
+                               "unsandboxed-cpu", "unsandboxed-wake", "bare", "bare-cpu", "bare-wake", "bare-loaded")}
     program = Program(args.app, screen, work, "web", run.layout.caption)
+    unsandboxed = Program(args.app, screen, work, "web-unsandboxed", run.layout.caption,
+                          env=UNSANDBOXED)
+    # Side by side, so that each click lands on its own program's logo.
+    program.place(0, 0)
+    unsandboxed.place(screen.origin(program.main)[2] + 20, 0)
     bare = subprocess.Popen([args.bare_web], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, text=True)
 
@@ -59,16 +68,19 @@ def measure(run):
         bare.stdin.write(f"open {PAGE_WEB}\n")
         bare.stdin.flush()
 
-    # One open of each in turn, the first of each pair alternating: the machine's load, which
-    # other work on it changes over a run, weighs on both alike.
     subjects = [(program.pid, "program", lambda: program.click(run.stations.web), "program"),
+                (unsandboxed.pid, "unsandboxed", lambda: unsandboxed.click(run.stations.web),
+                 "unsandboxed"),
                 (bare.pid, "bare", open_in_bare, "bare")]
     try:
         for i in range(tries):
-            for pid, label, open_page, key in (subjects if i % 2 == 0 else subjects[::-1]):
+            # One open of each in turn, each first in its turn: the machine's load, which other
+            # work on it changes over a run, weighs on all alike.
+            for pid, label, open_page, key in subjects[i % 3:] + subjects[:i % 3]:
                 time_web_open(screen, pid, i, label, open_page, figures, key)
     finally:
         program.close()
+        unsandboxed.close()
         bare.stdin.close()
         stop_process(bare)
     return figures
@@ -81,11 +93,19 @@ def report(web, run):
     row("the program (click on the logo)", ms(quantile(web["program"], .5)),
         ms(quantile(web["program"], .9)), len(web["program"]),
         ms(quantile(web["program-cpu"], .5)), f"{quantile(web['program-wake'], .5) or 0:.0f}")
+    row("the program without WebKit's sandbox (click on the logo)", ms(quantile(web["unsandboxed"], .5)),
+        ms(quantile(web["unsandboxed"], .9)), len(web["unsandboxed"]), ms(quantile(web["unsandboxed-cpu"], .5)),
+        f"{quantile(web['unsandboxed-wake'], .5) or 0:.0f}")
     row("bare WebKitGTK program (command on stdin)", ms(quantile(web["bare"], .5)),
         ms(quantile(web["bare"], .9)), len(web["bare"]), ms(quantile(web["bare-cpu"], .5)),
         f"{quantile(web['bare-wake'], .5) or 0:.0f}")
     row("bare WebKitGTK program, to the page's load finished", ms(quantile(web["bare-loaded"], .5)),
         ms(quantile(web["bare-loaded"], .9)), len(web["bare-loaded"]), "", "")
-    w, wb = quantile(web["program"], .5), quantile(web["bare"], .5)
+    w, wo, wb = (quantile(web[k], .5) for k in ("program", "unsandboxed", "bare"))
+    print()
+    if w and wo:
+        print(f"Sandboxed {w / wo:.2f} x the program without the sandbox "
+              f"(target ≤ 1.1 x): {verdict(w <= 1.1 * wo)}  ")
     if w and wb:
-        print(f"\nRatio {w / wb:.2f} x the bare program (target ≤ 1.1 x): {verdict(w <= 1.1 * wb)}\n")
+        print(f"Ratio {w / wb:.2f} x the bare program (target ≤ 1.1 x): {verdict(w <= 1.1 * wb)}")
+    print()

@@ -1,7 +1,6 @@
 // Hostile and faulty pages in a web player window beside the real main window: whatever a page
 // or its server does, it stays inside its web view, the main window's logos keep answering,
 // and closing the web player window frees it.
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -13,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project.h"
-#include "player/player_identity.h"
-#include "station_panel/form1.h"
-#include "tests/support/gtk/click.h"
 #include "tests/support/loop/heartbeat.h"
+#include "tests/web_player/main_window_fixture.h"
 #include "tests/web_player/page_server.h"
 #include "tests/web_player/web_player_fixture.h"
 #include "tests/web_player/web_processes.h"
@@ -82,9 +78,8 @@ std::string reporting_page(const std::string& title, const std::string& body) {
                        body);
 }
 
-struct HostilePages : testsupport::WebPlayerRuntime {
+struct HostilePages : testsupport::BesideMainWindow {
   HostilePages() {
-    app::connect_runtime(runtime, web_player::make_browser_component, player::make_engine);
     const std::string file = secret.url();
     server.add("/ventanas", {.body = html_page("Ventanas",
                                                "<script>setInterval(() => "
@@ -135,33 +130,8 @@ struct HostilePages : testsupport::WebPlayerRuntime {
                            .ending = Ending::Stalls});
   }
 
-  void SetUp() override {
-    runtime.raise([&] { form.show(); });
-    ASSERT_TRUE(pump_until([&] { return form.window() && form.window()->get_mapped(); }));
-  }
-
-  std::string playing() {
-    return form.hosted("WindowsMediaPlayer1").object().get(player::kDispIdUrl).to_string();
-  }
-
-  // A click on a stream logo of the main window, delivered from the main loop as the pointer's
-  // would be; true once its handler has handed the player that logo's address, within a second.
-  bool click_plays(const std::string& picture, const std::string& address) {
-    Gtk::Widget& p = form.picture(picture);
-    sigc::connection pending = Glib::signal_timeout().connect(
-        [&] {
-          testsupport::click(p, p.get_allocated_width() / 2.0, p.get_allocated_height() / 2.0);
-          return false;
-        },
-        0);
-    const bool played = pump_until([&] { return playing() == address; }, 1s);
-    pending.disconnect();
-    return played;
-  }
-
   LocalSecret secret;
   testsupport::PageServer server;
-  station_panel::Form1& form = runtime.default_instance<station_panel::Form1>();
 };
 
 TEST_F(HostilePages, StayInTheirWebViewWhileTheMainWindowKeepsAnswering) {

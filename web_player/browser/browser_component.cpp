@@ -8,6 +8,7 @@
 #include "web_player/browser/safe_web_view.h"
 #include "web_player/browser/unopenable_page.h"
 #include "web_player/browser/web_address.h"
+#include "web_player/browser/web_sandbox.h"
 
 namespace web_player {
 namespace {
@@ -125,6 +126,13 @@ std::string BrowserComponent::location_name() const {
 void BrowserComponent::navigate(const std::string& address) {
   begin_navigation();
   requested_ = address;
+  if (!web_pages_allowed()) {
+    // Station pages carry other people's scripts: without the sandbox, none is run. No web
+    // process starts; the caption says why.
+    title_ = kNoSandboxTitle;
+    busy_ = false;
+    return;
+  }
   if (is_web_address(address))
     webkit_web_view_load_uri(view_.get(), address.c_str());
   else

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "web_player/browser/web_sandbox.h"
+
 namespace web_player {
 namespace {
 
@@ -79,6 +81,10 @@ std::shared_ptr<WebKitWebContext> shared_web_context() {
   static std::shared_ptr<WebKitWebContext> shared;
   if (shared) return shared;
   auto context = share_gobject(webkit_web_context_new_ephemeral());
+  // Pages run in bubblewrap: namespaces of their own, the system's files read-only, none of the
+  // listener's but the few WebKit binds (docs/web-player.md). Without it no page is loaded at
+  // all (the browsers refuse them), so this context never starts an unsandboxed web process.
+  if (web_sandbox_can_start()) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   webkit_website_data_manager_set_tls_errors_policy(
       webkit_web_context_get_website_data_manager(context.get()), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
