@@ -22,6 +22,9 @@ struct GObjectUnref {
 struct GBytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
+struct GUriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
 struct GStrvFree {
   void operator()(gchar** strv) const { g_strfreev(strv); }
 };
@@ -41,6 +44,7 @@ using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
 using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
 using GSourcePtr = std::unique_ptr<GSource, GSourceDestroy>;
 template <typename T>

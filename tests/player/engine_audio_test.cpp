@@ -16,6 +16,7 @@
 #include "player/engine/engine.h"
 #include "tests/support/gst/element_catcher.h"
 #include "tests/support/loop/pump.h"
+#include "tests/support/player/event_log.h"
 #include "tests/support/servers/bad_server.h"
 #include "tests/support/servers/sink_recorder.h"
 #include "tests/support/servers/station_server.h"
@@ -30,33 +31,7 @@ using testsupport::Behaviour;
 constexpr int kToneA = 440;
 constexpr int kToneB = 660;
 
-// Every event the engine sends, in order.
-class EventLog {
- public:
-  void operator()(const player::PlayerEvent& event) { events_.push_back(event); }
-  std::vector<player::PlayerEvent>& events() { return events_; }
-
-  template <typename E>
-  std::vector<E> all() const {
-    std::vector<E> out;
-    for (const auto& e : events_)
-      if (auto* x = std::get_if<E>(&e)) out.push_back(*x);
-    return out;
-  }
-  bool saw_state(PlaybackState s) const {
-    for (const auto& e : all<player::StateChanged>())
-      if (e.state == s) return true;
-    return false;
-  }
-  std::optional<player::Failure> failure() const {
-    auto f = all<player::Failure>();
-    return f.empty() ? std::nullopt : std::optional(f.back());
-  }
-  void clear() { events_.clear(); }
-
- private:
-  std::vector<player::PlayerEvent> events_;
-};
+using testsupport::EventLog;
 
 // A warning as an audio output posts it on its pipeline's bus while it plays.
 void post_warning(GstElement* from, const char* text) {

@@ -24,6 +24,7 @@
 
 #include "player/engine/engine.h"
 #include "tests/support/loop/pump.h"
+#include "tests/support/player/event_log.h"
 #include "tests/support/servers/child_process.h"
 #include "tests/support/servers/file_overlay.h"
 #include "tests/support/servers/hls_stream.h"
@@ -106,22 +107,7 @@ struct Servers {
   }
 };
 
-// Every event the engine sends, in order.
-class EventLog {
- public:
-  void operator()(const player::PlayerEvent& event) { events_.push_back(event); }
-  template <typename E>
-  std::vector<E> all() const {
-    std::vector<E> out;
-    for (const auto& e : events_)
-      if (auto* x = std::get_if<E>(&e)) out.push_back(*x);
-    return out;
-  }
-  void clear() { events_.clear(); }
-
- private:
-  std::vector<player::PlayerEvent> events_;
-};
+using testsupport::EventLog;
 
 class RealServers : public ::testing::Test {
  protected:

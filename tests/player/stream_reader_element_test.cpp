@@ -352,6 +352,23 @@ TEST_F(StreamReaderElement, AServerThatKeepsClosingIsNotHammered) {
   EXPECT_LE(static_cast<double>(server.requests().size()), 2 + 4 * seconds);
 }
 
+// A stream server's answer relayed by a web server in chunks (nginx in front of Icecast) ends with
+// the last chunk when the station's encoder restarts: a drop, mended, not the end of a file.
+TEST_F(StreamReaderElement, ARelayedStationsLastChunkIsADrop) {
+  std::string chunked;
+  for (int i = 0; i < 5; ++i)
+    chunked += "1f40\r\n" + std::string(8000, static_cast<char>('a' + i)) + "\r\n";
+  testsupport::CannedServer server(
+      "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Radio Uno\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n" +
+      chunked + "0\r\n\r\n");
+  ElementRun run(server.url("/radio"));
+  run.run_until([&] { return server.requests().size() >= 2; }, 5s);
+  EXPECT_FALSE(run.ended);
+  EXPECT_FALSE(run.complete);
+  EXPECT_GE(server.requests().size(), 2u);
+}
+
 // Read as a plain file (a playlist's entry), a body without length ends at the close, once,
 // where a station would be asked for again.
 TEST_F(StreamReaderElement, AFileEndsWhereItsAnswerEnds) {

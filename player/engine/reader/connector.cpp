@@ -65,13 +65,9 @@ struct HttpProxy {
 // nullopt: go straight there, or leave the proxy to GIO (a tunnel for https, SOCKS for all).
 std::optional<HttpProxy> http_proxy_of(const Location& location, const char* proxy_uri) {
   if (location.tls() || !proxy_uri) return std::nullopt;
-  GErrorPtr error;
-  GError* raw_error = nullptr;
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-      g_uri_parse(proxy_uri, static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED),
-                  &raw_error),
-      &g_uri_unref);
-  error.reset(raw_error);
+  // A proxy address that cannot be read is left to GIO, which says what is wrong with it.
+  base::GUriPtr uri(g_uri_parse(
+      proxy_uri, static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED), nullptr));
   if (!uri || g_strcmp0(g_uri_get_scheme(uri.get()), "http") != 0 || !g_uri_get_host(uri.get()))
     return std::nullopt;
   HttpProxy proxy;

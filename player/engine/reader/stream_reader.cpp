@@ -8,6 +8,8 @@
 
 #include <gst/gst.h>
 
+#include "player/engine/reader/text.h"
+
 GST_DEBUG_CATEGORY_STATIC(reader_debug);
 #define GST_CAT_DEFAULT reader_debug
 
@@ -44,6 +46,17 @@ chunk::Failed failed_to_open(const OpenFailure& failure) {
     default:
       return {Kind::Other, "Could not connect to the server", failure.why};
   }
+}
+
+// A stream server's answer relayed by a web server: its icy- fields came through, and the relay
+// chose the chunks. nginx in front of Icecast ends its chunked answer with the last chunk when
+// Icecast closes, as when the station's encoder restarts: that is a station dropping, not a file
+// that was played to its end.
+bool relayed_live_stream(const HttpConnection& connection) {
+  if (connection.framing().kind != BodyFraming::Kind::Chunked) return false;
+  for (const auto& [name, value] : connection.head().fields)
+    if (starts_with_ignoring_case(name, "icy-")) return true;
+  return false;
 }
 
 // Waits until `when`, or less if `cancellable` is cancelled meanwhile; false if it was.
@@ -149,7 +162,8 @@ std::optional<Chunk> StreamReader::connect(GCancellable* cancellable) {
 // The answer ended, or the connection broke.
 std::optional<Chunk> StreamReader::ended(ReadStatus status, const std::string& why) {
   // A complete answer is a file, played once; a station never completes its answer.
-  if (status == ReadStatus::Complete) {
+  const bool live = read_as_ == ReadAs::Station && played_ && relayed_live_stream(*connection_);
+  if (status == ReadStatus::Complete && !live) {
     GST_INFO("the whole answer came: %zu audio bytes", passed_);
     return chunk::End{true};
   }
