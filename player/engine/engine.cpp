@@ -61,11 +61,6 @@ constexpr std::chrono::seconds kLongestBuffering{12};
 // at once, and waiting for it in real time would add its length to the silence.
 constexpr int kResumePercent = 10;
 
-// While the buffer fills for the first time in a try, the sound plays as it comes: the buffer
-// grows behind it (see Cushion). It has run dry only when it comes back down to nothing after it
-// held this much: before that, GStreamer's estimate of it starts at nothing for seconds.
-constexpr int kDryAfterPercent = 10;
-
 // How often the buffer's fill is read to steer the tempo while the sound plays.
 constexpr std::chrono::seconds kSteerEvery{1};
 // The first reading comes this long after the sound starts, when a station's burst has arrived
@@ -165,7 +160,6 @@ class Engine::Impl {
   bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: the next try takes over
   bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
   bool filling_ = false;        // the buffer has not yet been full in this try
-  int fill_peak_ = 0;           // the most it held meanwhile, in percent
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -296,7 +290,6 @@ void Engine::Impl::start_attempt() {
   out_in_drop_ = false;
   buffering_timer_.cancel();
   filling_ = true;
-  fill_peak_ = 0;
   cushion_.reset();
   clues_ = {};
   output_warning_.clear();
@@ -442,22 +435,17 @@ void Engine::Impl::sound_ran_out_in_drop() {
   reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
 }
 
-// The buffer's first fill in a try goes on behind the sound; only its running dry (down to
-// nothing again after it held something) is met as a buffer that ran low: the sound is held
-// until a tenth of it is back.
+// The buffer's first fill in a try goes on behind the sound, and what GStreamer says of it
+// meanwhile holds nothing: its estimate swings between nothing and a fair part for the first
+// seconds (more so on a slow machine), so a low reading is no sign of a buffer run dry. Only a
+// drop that empties it is met, as once it was full: the station is started afresh.
 bool Engine::Impl::still_filling(int percent) {
   if (!filling_) return false;
-  fill_peak_ = std::max(fill_peak_, percent);
   if (percent >= 100) {
     filling_ = false;
     return false;
   }
-  if (percent == 0 && fill_peak_ >= kDryAfterPercent) {
-    resuming_ = true;
-    fill_peak_ = 0;
-    return false;
-  }
-  return !buffering_;
+  return !(percent == 0 && reader_down_);
 }
 
 void Engine::Impl::steer_tempo() {
