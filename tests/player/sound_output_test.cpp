@@ -46,9 +46,9 @@ class Scene {
 
   // A click on the station's logo: its address put again.
   void click_logo() { player_->put(player::kDispIdUrl, forms::Variant(station_.url("/uno.mp3"))); }
-  // The strip's Play.
-  void press_play() {
-    dynamic_cast<player::Strip&>(player_->widget()).signal_command().emit(player::Play{});
+  // The strip's controls, and the desktop's media controls alike.
+  void press(const player::PlayerCommand& command) {
+    dynamic_cast<player::Strip&>(player_->widget()).signal_command().emit(command);
   }
 
   std::string state_line() {
@@ -60,6 +60,11 @@ class Scene {
   bool says_no_output() { return state_line().starts_with("Sin salida de audio"); }
   bool wait_for_no_output() {
     return pump_until([&] { return says_no_output(); }, 10s);
+  }
+  // A go that never had an output ends at once, saying why: no reason to wait for one.
+  bool fails_without_output() {
+    return pump_until([&] { return engine().state() == PlaybackState::Failed; }, 3s) &&
+           says_no_output();
   }
 
   // Whether the station is heard at `sink` within `timeout`.
@@ -117,21 +122,19 @@ const Row kRows[] = {
        scene.sound().make_default("headset");
        return std::string("headset");
      }},
-    // The only output goes, the listener clicks the logo while there is none, and presses Play
-    // once another came.
-    {"ClickWhileNoneThenPlay", true,
+    // The only output goes and the listener stops; Play while there is still none says why at
+    // once, Play once another came plays.
+    {"StopThenPlay", true,
      [](Scene& scene) {
        play_and_hear(scene);
        scene.sound().unload_sink(kFirst);
        EXPECT_TRUE(scene.wait_for_no_output()) << scene.state_line();
-       scene.click_logo();
-       // At once: no output is no reason to wait.
-       EXPECT_TRUE(pump_until([&] { return scene.engine().state() == PlaybackState::Failed; }, 5s))
-           << scene.state_line();
-       EXPECT_TRUE(scene.says_no_output()) << scene.state_line();
+       scene.press(player::Stop{});
+       scene.press(player::Play{});
+       EXPECT_TRUE(scene.fails_without_output()) << scene.state_line();
        scene.sound().add_sink("headset");
        scene.sound().make_default("headset");
-       scene.press_play();
+       scene.press(player::Play{});
        return std::string("headset");
      }},
     // The sound server is killed and started again on the same socket.
@@ -147,9 +150,7 @@ const Row kRows[] = {
     {"NoneAtStart", false,
      [](Scene& scene) {
        scene.click_logo();
-       EXPECT_TRUE(pump_until([&] { return scene.engine().state() == PlaybackState::Failed; }, 5s))
-           << scene.state_line();
-       EXPECT_TRUE(scene.says_no_output()) << scene.state_line();
+       EXPECT_TRUE(scene.fails_without_output()) << scene.state_line();
        // The tooltip tells the curious what the sound server said.
        EXPECT_GT(scene.tooltip().size(), scene.state_line().size() + 1) << scene.tooltip();
        scene.sound().add_sink("headset");
