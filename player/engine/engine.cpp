@@ -402,7 +402,7 @@ void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) 
   if (reached_ && !hopeless(reason)) {
     auto next = backoff_.next();
     set_state(PlaybackState::Reconnecting);
-    emit(Reconnecting{next.attempt, next.delay, reason});
+    emit(Reconnecting{next.attempt, next.delay, reason, detail});
     reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
     return;
   }
