@@ -60,6 +60,7 @@ struct Reconnecting {
   std::chrono::milliseconds delay;
   // Why the last try ended: the station dropped, or the sound output went away.
   FailureReason cause = FailureReason::Other;
+  std::string detail = {};  // what went wrong, for the curious (tooltip)
 };
 struct Failure {
   FailureReason reason;

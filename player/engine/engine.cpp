@@ -159,6 +159,7 @@ class Engine::Impl {
   bool reader_down_ = false;    // the stream reader is mending a drop in this try
   bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: the next try takes over
   bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
+  bool renew_output_ = false;   // the sound output failed: the next try makes a new pipeline
   bool filling_ = false;        // the buffer has not yet been full in this try
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
@@ -295,6 +296,10 @@ void Engine::Impl::start_attempt() {
   output_warning_.clear();
   // Announced before the start: the start itself may already fail (an unusable address).
   set_state(PlaybackState::Connecting);
+  if (renew_output_) {
+    pipeline_.reset();
+    renew_output_ = false;
+  }
   playbin().start(uri_);
 }
 
@@ -319,7 +324,14 @@ void Engine::Impl::on_note(const bus::Error& error) {
   if (!wanted_ || try_over_) return;
   try_over_ = true;
   FailureReason reason = failure_reason_of(error.report, clues_);
-  stream_lost(reason, detail_of(error.report, clues_));
+  std::string detail = detail_of(error.report, clues_);
+  // An output with no device takes no format at all: GStreamer then finds no decoder to link
+  // ("missing a plug-in") or a stream that cannot be negotiated, whatever the station sends.
+  if (reason != FailureReason::NoAudioOutput && playbin().has_no_output_device()) {
+    reason = FailureReason::NoAudioOutput;
+    detail = "the sound server has no output to play on (" + detail + ")";
+  }
+  stream_lost(reason, detail);
 }
 
 void Engine::Impl::on_note(const bus::AudioOutputWarning& warning) {
@@ -372,10 +384,18 @@ void Engine::Impl::on_note(const bus::AnswerComplete&) {
 
 void Engine::Impl::stream_lost(FailureReason reason, const std::string& detail) {
   halt();
+  // The pipeline keeps its sound output between tries, and an output that lost its device
+  // stays without one even when the desktop has another by now: the next try makes it anew.
+  // An output is not back in a quarter of a second, and each try asks the station again: such
+  // tries go at the slow pace (1 s, doubling up to 10 s) from the first.
+  if (reason == FailureReason::NoAudioOutput) {
+    renew_output_ = true;
+    backoff_.dropped(ReconnectBackoff::Clock::now() - ReconnectBackoff::kQuickFor);
+  }
   if (reached_ && !hopeless(reason)) {
     auto next = backoff_.next();
     set_state(PlaybackState::Reconnecting);
-    emit(Reconnecting{next.attempt, next.delay, reason});
+    emit(Reconnecting{next.attempt, next.delay, reason, detail});
     reconnect_timer_.start(next.delay, [this] { on_reconnect_due(); });
     return;
   }

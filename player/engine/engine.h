@@ -45,7 +45,11 @@
 // that played and lost its output is retried like a dropped one (Reconnecting, its cause
 // NoAudioOutput), so it plays again once the desktop's sound is back; a go that never had an
 // output fails at once, like any station never reached: a machine without sound stays
-// without it, and retrying would only fetch the stream every few seconds for nobody.
+// without it, and retrying would only fetch the stream every few seconds for nobody. A sound
+// server with no output device at all says so only as a failure to link ("missing a plug-in"),
+// so every error is checked against the output. After a loss of the output, the next try makes
+// a new pipeline: the one kept open would stay without a device even once the desktop has
+// another (docs/sound-output.md).
 //
 // Pause. Radio is live: a paused connection either gets dropped by the server or plays
 // stale sound minutes late when resumed. So Pause lets go of the stream, and Play starts it

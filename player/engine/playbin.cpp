@@ -7,6 +7,7 @@
 
 #include <gst/audio/streamvolume.h>
 
+#include "player/engine/audio_output.h"
 #include "player/engine/reader/register.h"
 
 namespace player {
@@ -38,20 +39,6 @@ bool own_reader_wanted() {
 
 bool has_property(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
-}
-
-bool made_by(GstElement* element, std::string_view factory_name) {
-  GstElementFactory* factory = gst_element_get_factory(element);
-  return factory && factory_name == GST_OBJECT_NAME(factory);
-}
-
-// A fake sink that the automatic audio output chose (a fake sink put there on purpose, say to
-// count buffers, is not inside one).
-bool is_stand_in(GstElement* element) {
-  if (!made_by(element, "fakesink") && !made_by(element, "fakeaudiosink")) return false;
-  GstObjectPtr<GstObject> parent(gst_object_get_parent(GST_OBJECT(element)));
-  return parent && GST_IS_ELEMENT(parent.get()) &&
-         made_by(GST_ELEMENT(parent.get()), "autoaudiosink");
 }
 
 }  // namespace
@@ -122,25 +109,11 @@ void Playbin::stop() {
 }
 
 bool Playbin::plays_into_stand_in() const {
-  GstIteratorPtr elements(gst_bin_iterate_recurse(GST_BIN(playbin_.get())));
-  bool found = false;
-  GValue item = G_VALUE_INIT;
-  bool more = true;
-  while (more && !found) {
-    switch (gst_iterator_next(elements.get(), &item)) {
-      case GST_ITERATOR_OK:
-        found = is_stand_in(GST_ELEMENT(g_value_get_object(&item)));
-        g_value_reset(&item);
-        break;
-      case GST_ITERATOR_RESYNC:
-        gst_iterator_resync(elements.get());
-        break;
-      default:
-        more = false;
-    }
-  }
-  g_value_unset(&item);
-  return found;
+  return audio_output::is_stand_in(playbin_.get());
+}
+
+bool Playbin::has_no_output_device() const {
+  return audio_output::has_no_device(playbin_.get());
 }
 
 void Playbin::set_volume(int percent) {

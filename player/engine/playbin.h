@@ -32,6 +32,8 @@ class Playbin {
   // Whether the sound goes to a silent stand-in: the automatic output found no sound server
   // and put a fake sink in its place.
   bool plays_into_stand_in() const;
+  // Whether the sound server has no output device at all to play on.
+  bool has_no_output_device() const;
 
   void set_volume(int percent);  // 0..100, on a cubic scale as ears hear it
   void set_muted(bool muted);

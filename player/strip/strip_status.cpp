@@ -21,6 +21,7 @@ void StripStatus::apply(const PlayerEvent& event, Clock::time_point now) {
           change_state(PlaybackState::Reconnecting);
           retrying_ = true;
           no_output_ = e.cause == FailureReason::NoAudioOutput;
+          failure_detail_ = e.detail;
           attempt_ = e.attempt;
           retry_at_ = e.delay >= std::chrono::seconds(1) ? now + e.delay : Clock::time_point{};
         } else if constexpr (std::is_same_v<E, Failure>) {
@@ -111,6 +112,7 @@ std::string StripStatus::details(Clock::time_point now) const {
   std::string text = state_line(now);
   if (!title_.empty()) text += "\n" + title_;
   if (state_ == PlaybackState::Failed && !failure_detail_.empty()) text += "\n" + failure_detail_;
+  if (no_output_ && !failure_detail_.empty()) text += "\n" + failure_detail_;
   if (no_output_ && counting_down(now)) text += "\nReintentando en " + seconds_to_retry(now) + " s";
   return text;
 }

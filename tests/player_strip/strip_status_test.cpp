@@ -44,9 +44,10 @@ TEST(StripStatus, LostSoundOutputShowsUntilItPlaysAgain) {
   const auto t0 = Clock::now();
   status.apply(StationName{"Radio Uno"}, t0);
   status.apply(StateChanged{PlaybackState::Playing}, t0);
-  status.apply(Reconnecting{1, 1000ms, FailureReason::NoAudioOutput}, t0);
+  status.apply(Reconnecting{1, 1000ms, FailureReason::NoAudioOutput, "Entity killed"}, t0);
   EXPECT_EQ(status.state_line(t0), "Sin salida de audio · Radio Uno");
-  EXPECT_EQ(status.details(t0), "Sin salida de audio · Radio Uno\nReintentando en 1 s");
+  EXPECT_EQ(status.details(t0),
+            "Sin salida de audio · Radio Uno\nEntity killed\nReintentando en 1 s");
   for (PlaybackState trying : {PlaybackState::Connecting, PlaybackState::Buffering})
     status.apply(StateChanged{trying}, t0 + 1s);
   EXPECT_EQ(status.state_line(t0 + 1s), "Sin salida de audio · Radio Uno");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace testsupport {
 
-SoundServer::SoundServer() {
+SoundServer::SoundServer(Options options) : options_(options) {
   char pattern[] = "/tmp/sorvanti-sound.XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("SoundServer: no temporary folder");
   dir_ = pattern;
@@ -46,12 +47,24 @@ void SoundServer::start() {
   // Warnings about running as root and cookies are harmless here. Off the session bus: the
   // test environment's own sound server already holds PulseAudio's name there, and a second
   // one that finds it taken ends at once.
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "env", "-u", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + dir_ + "/run",
-      "HOME=" + dir_ + "/home", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
-      "--disallow-exit", "--use-pid-file=no", "-n", "--log-target=file:" + dir_ + "/pulse.log",
-      std::string("--load=module-null-sink sink_name=") + sink + " rate=44100 channels=2",
-      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+  std::vector<std::string> argv{"env",
+                                "-u",
+                                "DBUS_SESSION_BUS_ADDRESS",
+                                "XDG_RUNTIME_DIR=" + dir_ + "/run",
+                                "HOME=" + dir_ + "/home",
+                                "pulseaudio",
+                                "--daemonize=no",
+                                "--exit-idle-time=-1",
+                                "--disallow-exit",
+                                "--use-pid-file=no",
+                                "-n",
+                                "--log-target=file:" + dir_ + "/pulse.log",
+                                "--load=module-rescue-streams"};
+  if (options_.with_sink)
+    argv.push_back(std::string("--load=module-null-sink sink_name=") + sink +
+                   " rate=44100 channels=2");
+  argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket);
+  process_ = std::make_unique<ChildProcess>(argv);
   // The socket is there once it takes clients (about 0.2 s).
   const bool up =
       pump_until([&] { return std::filesystem::exists(socket) || !process_->running(); },
@@ -63,6 +76,45 @@ void SoundServer::start() {
 void SoundServer::stop() {
   if (process_) process_->stop();
   process_.reset();
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::string SoundServer::pactl(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{"env", "PULSE_SERVER=" + address(), "pactl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess process(argv);
+  std::string out;
+  while (auto line = process.read_line(std::chrono::seconds(10)))
+    out += *line + "\n";
+  if (process.stop() != 0) throw std::runtime_error("SoundServer: pactl failed: " + args.front());
+  return out;
+}
+
+void SoundServer::add_sink(const std::string& name) {
+  pactl({"load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=2"});
+}
+
+void SoundServer::make_default(const std::string& name) {
+  pactl({"set-default-sink", name});
+}
+
+void SoundServer::unload_sink(const std::string& name) {
+  // A line for each loaded module: "INDEX<tab>module-null-sink<tab>sink_name=NAME rate=...".
+  std::istringstream modules(pactl({"list", "short", "modules"}));
+  for (std::string line; std::getline(modules, line);) {
+    std::istringstream fields(line);
+    std::string index, module, argument;
+    fields >> index >> module;
+    while (module == "module-null-sink" && fields >> argument) {
+      if (argument != "sink_name=" + name) continue;
+      pactl({"unload-module", index});
+      return;
+    }
+  }
+  throw std::runtime_error("SoundServer: no sink called " + name);
 }
 
 }  // namespace testsupport
