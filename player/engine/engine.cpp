@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,8 @@ constexpr std::chrono::seconds kSteerEvery{1};
 // The first reading comes this long after the sound starts, when a station's burst has arrived
 // and filled the buffer: such a station never leaves its own tempo.
 constexpr std::chrono::seconds kFirstSteer{2};
+// Readings in a row with the sound standing still before it counts as run out.
+constexpr int kStillReadings = 2;
 
 // How long a try must play before its station counts as back on its feet and the back-off starts
 // over. A server that answers with a little sound and then ends (every time) must not be asked
@@ -122,6 +125,8 @@ class Engine::Impl {
   void on_buffering_too_long();
   void sound_ran_out_in_drop();
   bool still_filling(int percent);
+  void hold_for_buffer(int percent);
+  bool sound_stands_still();
   void steer_tempo();
 
   void set_state(PlaybackState state);
@@ -161,6 +166,8 @@ class Engine::Impl {
   bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
   bool renew_output_ = false;   // the sound output failed: the next try makes a new pipeline
   bool filling_ = false;        // the buffer has not yet been full in this try
+  std::optional<gint64> last_position_;  // of the sound, at the last reading of the buffer
+  int still_readings_ = 0;               // readings since the sound last moved on
   AttemptClues clues_;          // what this try saw before an error
   std::string output_warning_;  // what the sound output first warned of in this try
   std::string station_;
@@ -291,6 +298,8 @@ void Engine::Impl::start_attempt() {
   out_in_drop_ = false;
   buffering_timer_.cancel();
   filling_ = true;
+  last_position_.reset();
+  still_readings_ = 0;
   cushion_.reset();
   clues_ = {};
   output_warning_.clear();
@@ -421,13 +430,7 @@ void Engine::Impl::on_note(const bus::Buffering& buffering) {
     return;
   }
   if (percent < (resuming_ ? kResumePercent : 100)) {
-    if (!buffering_) {
-      buffering_ = true;
-      playbin().hold(true);
-      buffering_timer_.start(kLongestBuffering, [this] { on_buffering_too_long(); });
-    }
-    set_state(PlaybackState::Buffering);
-    emit(BufferingProgress{percent});
+    hold_for_buffer(percent);
     return;
   }
   // Played again at a low level, the buffer goes on filling; no hold until it has been full.
@@ -456,20 +459,50 @@ void Engine::Impl::sound_ran_out_in_drop() {
 }
 
 // The buffer's first fill in a try goes on behind the sound, and what GStreamer says of it
-// meanwhile holds nothing: its estimate swings between nothing and a fair part for the first
-// seconds (more so on a slow machine), so a low reading is no sign of a buffer run dry. Only a
-// drop that empties it is met, as once it was full: the station is started afresh.
+// meanwhile holds nothing up: its estimate swings between nothing and a fair part for the first
+// seconds (more so on a slow machine, or behind a paced link), and while it reads nothing the
+// sound output's own queue may still hold a second. Whether the sound ran out is told by the
+// sound itself (sound_stands_still); a hold it started ends here as any other.
 bool Engine::Impl::still_filling(int percent) {
   if (!filling_) return false;
   if (percent >= 100) {
     filling_ = false;
     return false;
   }
-  return !(percent == 0 && reader_down_);
+  return !buffering_;
+}
+
+void Engine::Impl::hold_for_buffer(int percent) {
+  if (!buffering_) {
+    buffering_ = true;
+    playbin().hold(true);
+    buffering_timer_.start(kLongestBuffering, [this] { on_buffering_too_long(); });
+  }
+  set_state(PlaybackState::Buffering);
+  emit(BufferingProgress{percent});
+}
+
+// While the buffer's first fill goes on, its readings say nothing of a buffer run dry; the sound
+// itself does: its position stands still when nothing more comes to be played (a stream turned
+// to garbage that the parser throws away, a link slower than the stream). Then the sound is held
+// as for a buffer that ran low, and a drop being mended ends the try.
+bool Engine::Impl::sound_stands_still() {
+  auto position = playbin().position();
+  still_readings_ = position && position == last_position_ ? still_readings_ + 1 : 0;
+  last_position_ = position;
+  if (still_readings_ < kStillReadings) return false;
+  still_readings_ = 0;
+  resuming_ = true;
+  if (reader_down_)
+    sound_ran_out_in_drop();
+  else
+    hold_for_buffer(0);
+  return true;
 }
 
 void Engine::Impl::steer_tempo() {
   if (!wanted_ || try_over_ || out_in_drop_ || buffering_) return;
+  if (filling_ && sound_stands_still()) return;
   if (auto percent = playbin().buffered_percent())
     playbin().set_tempo(cushion_.tempo_for(*percent, !filling_));
   steer_timer_.start(kSteerEvery, [this] { steer_tempo(); });

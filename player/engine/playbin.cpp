@@ -131,6 +131,12 @@ void Playbin::set_tempo(double tempo) {
   if (stretcher_) g_object_set(stretcher_.get(), "tempo", static_cast<gfloat>(tempo), nullptr);
 }
 
+std::optional<gint64> Playbin::position() const {
+  gint64 position = 0;
+  if (!gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &position)) return std::nullopt;
+  return position;
+}
+
 std::optional<int> Playbin::buffered_percent() const {
   GstQueryPtr query(gst_query_new_buffering(GST_FORMAT_TIME));
   if (!gst_element_query(playbin_.get(), query.get())) return std::nullopt;

@@ -43,6 +43,9 @@ class Playbin {
   void set_tempo(double tempo);
   // How full the network buffer is, in percent of what it holds at most (its high mark).
   std::optional<int> buffered_percent() const;
+  // How far the sound has played, in nanoseconds of the stream; it stands still while nothing
+  // comes to be played.
+  std::optional<gint64> position() const;
 
  private:
   void drop_to(GstState state);
