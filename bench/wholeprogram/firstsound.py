@@ -179,9 +179,9 @@ def cushion(run, relay, tap, url):
             engine.read()
             if engine.level is None:
                 continue
-            held, percent, tempo, _ = engine.level
+            queued, held, decoded, percent, tempo, _ = engine.level
             t = now() - put
-            out["levels"].append((t, held, percent, tempo))
+            out["levels"].append((t, queued, held + decoded, percent, tempo, decoded))
             # The tone, once while slower and once back at 1.0 (gst-play-1.0 is not playing).
             wanted = "slow" if 5 <= t < 20 and tempo < 1 else (
                 "steady" if t > CUSHION_AT[-1] and tempo == 1.0 else None)
@@ -213,7 +213,7 @@ def cushion(run, relay, tap, url):
             engine.ask_level()
             tap.poll(0.1)
             engine.read()
-            before = engine.level[1] if engine.level else None
+            before = engine.level[1] + engine.level[2] if engine.level else None
             tap.mark()
             relay.command(command)
             tap.until(lambda: False, 10)
@@ -284,20 +284,29 @@ def cushion_report(c):
     levels = c["levels"]
     print("### The cushion after a no-burst start (our engine alone, loopback)\n")
     sound = "–" if c["sound"] is None else f"{c['sound']:.2f} s"
-    print(f"Put to first sound {sound}. The buffer's level (its bytes at 128 kbps, and how full "
-          f"GStreamer says its {BUFFER_S:.0f} s are) and the tempo:\n")
-    header("seconds after the start", "held (s)", "full (%)", "tempo")
+    print(f"Put to first sound {sound}. Sound held: in the network buffer (queue2, its bytes at "
+          f"128 kbps; the engine steers by how full GStreamer says its {BUFFER_S:.0f} s are), "
+          f"decoded in playsink's queue after the decoder, and in all (everything between the "
+          f"source and the sound output, whose own ~0.2 s is not counted); and the tempo:\n")
+    header("seconds after the start", "network buffer (s)", "its fill (%)",
+           "decoded, in playsink's queue (s)", "in all (s)", "tempo")
     for at in CUSHION_AT:
         near = min(levels, key=lambda lv: abs(lv[0] - at)) if levels else None
         if near:
-            row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[2], f"{near[3]:.3f}")
-    full = next((lv for lv in levels if lv[2] >= 100 or lv[1] >= BUFFER_S), None)
-    back = next((lv for lv in levels if full and lv[0] >= full[0] and lv[3] == 1.0), None)
-    slowest = min((lv[3] for lv in levels), default=1.0)
-    print(f"\nLowest tempo used {slowest:.3f}. Buffer full "
-          f"{'after %.0f s' % full[0] if full else 'not within the run'}, tempo back at 1.0 "
-          f"{'after %.0f s' % back[0] if back else 'not within the run'}: cushion ≥ 3 s within "
-          f"120 s: {verdict(full is not None and full[0] <= 120)}\n")
+            row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[3], f"{near[5]:.2f}",
+                f"{near[2]:.2f}", f"{near[4]:.3f}")
+    held = next((lv for lv in levels if lv[2] >= BUFFER_S), None)
+    full = next((lv for lv in levels if lv[3] >= 100), None)
+    back = next((lv for lv in levels if full and lv[0] >= full[0] and lv[4] == 1.0), None)
+    slowest = min((lv[4] for lv in levels), default=1.0)
+
+    def when(level):
+        return f"after {level[0]:.0f} s" if level else "not within the run"
+
+    print(f"\nLowest tempo used {slowest:.3f}. {BUFFER_S:.0f} s held in all "
+          f"{when(held)}; the network buffer full (100 %) {when(full)}; tempo back at 1.0 "
+          f"{when(back)}. Cushion ≥ 3 s within 120 s: "
+          f"{verdict(held is not None and held[0] <= 120)}\n")
     header("tone (660 Hz)", "tempo while recorded", "frequency (Hz)", "off by", "THD+N (dB)")
     for key, label in (("slow", "while slower"), ("steady", "back at 1.0")):
         if c[key]:

@@ -57,8 +57,10 @@ class EnginePlayer:
         self.process.stdin.flush()
 
     def ask_level(self):
-        """Asks for the buffer's level; read() takes the answer: (seconds of sound held at
-        `bitrate`, percent full as GStreamer says, tempo, when)."""
+        """Asks for the buffer's level; read() takes the answer: (seconds of sound at `bitrate`
+        in the network buffer, seconds between the source and the decoder, seconds of decoded
+        sound queued after the decoder, percent full as GStreamer says of the network buffer,
+        tempo, when)."""
         self.process.stdin.write(b"level\n")
         self.process.stdin.flush()
 
@@ -67,16 +69,17 @@ class EnginePlayer:
         *lines, self.pending = self.pending.split("\n")
         for line in lines:
             # "put NS", "mark STAGE NS", "state NAME NS": the first of each since the put;
-            # "level BYTES PERCENT TEMPO NS".
+            # "level QUEUED HELD DECODED PERCENT TEMPO NS" (bench/buffer_level.h).
             parts = line.split()
             if len(parts) == 2 and parts[0] == "put":
                 self.marks.setdefault("put", int(parts[1]) / 1e9)
             elif len(parts) == 3 and parts[0] in ("mark", "state"):
                 key = parts[1] if parts[0] == "mark" else "state-" + parts[1]
                 self.marks.setdefault(key, int(parts[2]) / 1e9)
-            elif len(parts) == 5 and parts[0] == "level":
-                self.level = (int(parts[1]) * 8 / bitrate, int(parts[2]), float(parts[3]),
-                              int(parts[4]) / 1e9)
+            elif len(parts) == 7 and parts[0] == "level":
+                self.level = (int(parts[1]) * 8 / bitrate, int(parts[2]) * 8 / bitrate,
+                              int(parts[3]) / 1e9, int(parts[4]), float(parts[5]),
+                              int(parts[6]) / 1e9)
         return self.marks
 
     def close(self):
