@@ -35,6 +35,7 @@ SOUND_LIMIT_S = 15  # gst-play-1.0 waits ~6.5 s for its buffer on a no-burst mou
 BUFFER_S = 3.0  # what the engine holds once full
 CUSHION_AT = (10, 30, 60, 120)  # seconds after the start
 RECORD_S = 4.0  # of tone, for its pitch and THD+N
+SETTLE_READINGS = 3  # seconds at tempo 1.0 before its tone is recorded
 STRETCH_CPU = (30, 80)  # seconds after the start: CPU beside gst-play-1.0, launched at 20 s
 STAGES = ["first-bytes", "type-found", "first-decoded", "output-caps", "output-first-buffer",
           "state-Playing"]
@@ -162,6 +163,7 @@ def cushion(run, relay, tap, url):
     out = {"levels": [], "slow": None, "steady": None, "cpu": None, "drops": {}}
     peer, costs = None, None
     recording = None  # the tempi read while recording
+    at_one = 0  # readings in a row at tempo 1.0
     try:
         tap.wait_quiet()
         engine.open(url)
@@ -182,9 +184,12 @@ def cushion(run, relay, tap, url):
             queued, held, decoded, percent, tempo, _ = engine.level
             t = now() - put
             out["levels"].append((t, queued, held + decoded, percent, tempo, decoded))
-            # The tone, once while slower and once back at 1.0 (gst-play-1.0 is not playing).
+            # The tone, once while slower and once back at 1.0 (gst-play-1.0 is not playing then),
+            # each a few seconds after the tempo was set: the stretcher's own overlap takes a
+            # moment to settle after a change.
+            at_one = at_one + 1 if tempo == 1.0 else 0
             wanted = "slow" if 5 <= t < 20 and tempo < 1 else (
-                "steady" if t > CUSHION_AT[-1] and tempo == 1.0 else None)
+                "steady" if t > CUSHION_AT[-1] and at_one > SETTLE_READINGS else None)
             if recording is None and wanted and out[wanted] is None:
                 tap.start_recording()
                 recording = (wanted, [])
