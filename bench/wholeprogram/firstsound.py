@@ -183,7 +183,7 @@ def cushion(run, relay, tap, url):
                 continue
             queued, held, decoded, percent, tempo, _ = engine.level
             t = now() - put
-            out["levels"].append((t, queued, held + decoded, percent, tempo, decoded))
+            out["levels"].append((t, queued, held, percent, tempo, decoded))
             # The tone, once while slower and once back at 1.0 (gst-play-1.0 is not playing then),
             # each a few seconds after the tempo was set: the stretcher's own overlap takes a
             # moment to settle after a change.
@@ -218,7 +218,7 @@ def cushion(run, relay, tap, url):
             engine.ask_level()
             tap.poll(0.1)
             engine.read()
-            before = engine.level[1] + engine.level[2] if engine.level else None
+            before = engine.level[1] if engine.level else None
             tap.mark()
             relay.command(command)
             tap.until(lambda: False, 10)
@@ -289,17 +289,18 @@ def cushion_report(c):
     levels = c["levels"]
     print("### The cushion after a no-burst start (our engine alone, loopback)\n")
     sound = "–" if c["sound"] is None else f"{c['sound']:.2f} s"
-    print(f"Put to first sound {sound}. Sound held: in the network buffer (queue2, its bytes at "
-          f"128 kbps; the engine steers by how full GStreamer says its {BUFFER_S:.0f} s are), "
-          f"decoded in playsink's queue after the decoder, and in all (everything between the "
-          f"source and the sound output, whose own ~0.2 s is not counted); and the tempo:\n")
+    print(f"Put to first sound {sound}. Sound held (bytes at 128 kbps): in the network buffer "
+          f"(queue2; the engine steers by how full GStreamer says its {BUFFER_S:.0f} s are) and in "
+          f"all between the source and the decoder (the cushion counted here; the sound "
+          f"output's own ~0.2 s is not); GStreamer's time level of playsink's queue after the "
+          f"decoder, not counted (a stall showed it is not sound in hand); and the tempo:\n")
     header("seconds after the start", "network buffer (s)", "its fill (%)",
-           "decoded, in playsink's queue (s)", "in all (s)", "tempo")
+           "source to decoder (s)", "playsink's queue, its time level (s)", "tempo")
     for at in CUSHION_AT:
         near = min(levels, key=lambda lv: abs(lv[0] - at)) if levels else None
         if near:
-            row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[3], f"{near[5]:.2f}",
-                f"{near[2]:.2f}", f"{near[4]:.3f}")
+            row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[3], f"{near[2]:.2f}",
+                f"{near[5]:.2f}", f"{near[4]:.3f}")
     held = next((lv for lv in levels if lv[2] >= BUFFER_S), None)
     full = next((lv for lv in levels if lv[3] >= 100), None)
     back = next((lv for lv in levels if full and lv[0] >= full[0] and lv[4] == 1.0), None)
@@ -308,7 +309,7 @@ def cushion_report(c):
     def when(level):
         return f"after {level[0]:.0f} s" if level else "not within the run"
 
-    print(f"\nLowest tempo used {slowest:.3f}. {BUFFER_S:.0f} s held in all "
+    print(f"\nLowest tempo used {slowest:.3f}. {BUFFER_S:.0f} s held before the decoder "
           f"{when(held)}; the network buffer full (100 %) {when(full)}; tempo back at 1.0 "
           f"{when(back)}. Cushion ≥ 3 s within 120 s: "
           f"{verdict(held is not None and held[0] <= 120)}\n")
