@@ -6,7 +6,7 @@ station's tone at the sink, for the program, the program with GStreamer's soupht
 engine alone (with its stages), gst-play-1.0 and mpv. Then our engine alone on the no-burst
 mount for two minutes and more: the buffer it holds, the pitch and THD+N of the tone while it
 plays slower than the station and once back at 1.0, its CPU while stretching beside
-gst-play-1.0, and a reset and a 2 s stall once the buffer is built. About 15 minutes."""
+gst-play-1.0, and a reset and a 2 s stall once the buffer is built. About 7 minutes."""
 import os
 import subprocess
 import sys
@@ -293,7 +293,7 @@ def cushion_report(c):
           f"(queue2; the engine steers by how full GStreamer says its {BUFFER_S:.0f} s are) and in "
           f"all between the source and the decoder (the cushion counted here; the sound "
           f"output's own ~0.2 s is not); GStreamer's time level of playsink's queue after the "
-          f"decoder, not counted (a stall showed it is not sound in hand); and the tempo:\n")
+          f"decoder, not counted (in two checks a drop could not use it); and the tempo:\n")
     header("seconds after the start", "network buffer (s)", "its fill (%)",
            "source to decoder (s)", "playsink's queue, its time level (s)", "tempo")
     for at in CUSHION_AT:
