@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "buffer_level.h"
 #include "player/engine/engine.h"
 #include "stage_marks.h"
 #include "stdin_lines.h"
@@ -61,6 +62,7 @@ struct MainLoopUnref {
 int run_engine_player(const std::string& uri) {
   gst_init(nullptr, nullptr);
   watch_stages();
+  watch_buffer_level();
   std::unique_ptr<GMainLoop, MainLoopUnref> loop(g_main_loop_new(nullptr, FALSE));
   player::Engine engine([](const player::PlayerEvent& event) {
     if (const auto* changed = std::get_if<player::StateChanged>(&event)) {
@@ -72,6 +74,7 @@ int run_engine_player(const std::string& uri) {
       [&engine](const std::string& line) {
         if (line.starts_with("open ")) open_timed(engine, line.substr(5));
         if (line == "stop") engine.handle(player::Stop{});
+        if (line == "level") print_buffer_level();
       },
       [&loop] { g_main_loop_quit(loop.get()); });
   if (!uri.empty()) open_timed(engine, uri);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "element_kind.h"
 #include "player/engine/gst_handles.h"
 
 namespace bench {
@@ -45,12 +46,6 @@ void probe_pad(GstElement* element, const char* pad_name, GstPadProbeType type,
   player::GstObjectPtr<GstPad> pad(gst_element_get_static_pad(element, pad_name));
   if (!pad) return;
   gst_pad_add_probe(pad.get(), type, callback, GINT_TO_POINTER(stage), nullptr);
-}
-
-bool klass_has(GstElement* element, const char* a, const char* b) {
-  const char* klass =
-      gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
-  return klass != nullptr && std::strstr(klass, a) != nullptr && std::strstr(klass, b) != nullptr;
 }
 
 gboolean on_element_added(GSignalInvocationHint*, guint n, const GValue* values, gpointer) {

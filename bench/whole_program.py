@@ -5,7 +5,8 @@ two stations, a web player window, and what the program costs left running. Prin
 tables on stdout, progress on stderr. Loopback only; every wait is bounded in time.
 
 Each part is a module of bench/wholeprogram with NAME, NEEDS_STATIONS (it clicks the logos of
-the bench's station server), measure(run) returning its figures and report(figures, run)
+the bench's station server; a part with SERVES_STATIONS serves the catalogue's port itself, so
+that server is stopped before it), measure(run) returning its figures and report(figures, run)
 printing them; PARTS below lists them in the order a run measures them.
 
 Run it through bench/run-all, which builds what it needs and gives it a test environment
@@ -22,16 +23,16 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "support", "python"))
 
 from logo_layout import Layout  # noqa: E402
-from wholeprogram import click, cost, drop, share, start, switch, web  # noqa: E402
+from wholeprogram import click, cost, drop, firstsound, share, start, switch, web  # noqa: E402
 from wholeprogram.clock import now, progress  # noqa: E402
 from wholeprogram.report import machine  # noqa: E402
 from wholeprogram.servers import StationServer  # noqa: E402
 from wholeprogram.stations import Stations  # noqa: E402
 from x11_screen import Screen  # noqa: E402
 
-PARTS = (start, share, click, switch, web, cost, drop)
+PARTS = (start, share, click, switch, web, cost, drop, firstsound)
 # Measured only when asked for by name: they take minutes.
-ON_REQUEST = (drop,)
+ON_REQUEST = (drop, firstsound)
 
 
 class Run:
@@ -42,7 +43,7 @@ class Run:
         self.args = args
         self.screen = screen
         self.work = work
-        self.tries = max(1, args.tries)
+        self.tries = max(1, args.tries or 20)
         self.layout = Layout(args.logo_layout)
         self.stations = Stations(self.layout)
         self.results = {}
@@ -58,7 +59,7 @@ def main():
     parser.add_argument("--bare-window", required=True)
     parser.add_argument("--bare-web", required=True)
     parser.add_argument("--logo-layout", required=True)
-    parser.add_argument("--tries", type=int, default=20)
+    parser.add_argument("--tries", type=int, help="default 20 (firstsound: 7)")
     parser.add_argument("--idle", type=int, default=15)
     parser.add_argument("--play", type=int, default=60)
     parser.add_argument("--rounds", type=int, default=1)
@@ -83,6 +84,9 @@ def main():
             if part.NEEDS_STATIONS and server is None:
                 server = StationServer(args.root, work, run.stations)
                 time.sleep(5)  # let the mounts fill Icecast's burst, as stations long on the air
+            elif getattr(part, "SERVES_STATIONS", False) and server:
+                server.stop()
+                server = None
             run.results[part.NAME] = part.measure(run)
         if server:
             server.stop()

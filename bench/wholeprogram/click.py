@@ -12,14 +12,15 @@ NAME = "click"
 NEEDS_STATIONS = True
 
 
-def time_to_sound(tap, tries, label, start, stop):
-    """`tries` starts from silence, each timed from start() to the first sound at the sink."""
+def time_to_sound(tap, tries, label, start, stop, limit=5):
+    """`tries` starts from silence, each timed from start() to the first sound at the sink
+    (none after `limit` seconds: that try is left out)."""
     times = []
     for i in range(tries):
         tap.wait_quiet()
         t0 = now()
         start()
-        if tap.until(lambda: tap.onset(t0) is not None, 5):
+        if tap.until(lambda: tap.onset(t0) is not None, limit):
             times.append(tap.onset(t0) - t0)
             progress(f"  {label} {i + 1}: {ms(times[-1])} ms")
         stop()

@@ -9,7 +9,7 @@ import subprocess
 
 from .clock import now, progress
 from .proc import stop_process
-from .servers import ToneStation, read_line
+from .servers import Relay, ToneStation
 from .sound import RATE, WINDOW, Tap
 
 NAME = "drop"
@@ -24,24 +24,6 @@ DROPS = [
     ("6 s outage", "outage", 6.0),
     ("Icecast killed, back after 1 s", None, 1.0),
 ]
-
-
-class Relay:
-    def __init__(self, player_bench, upstream_port):
-        self.process = subprocess.Popen([player_bench, "--drop-relay", str(upstream_port)],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        bufsize=0)
-        self.port = int(read_line(self.process, "ready ", 10))
-
-    def command(self, line):
-        self.process.stdin.write((line + "\n").encode())
-        self.process.stdin.flush()
-        if read_line(self.process, "done", 10) is None:
-            raise SystemExit(f"the relay did not do: {line}")
-
-    def close(self):
-        self.process.stdin.close()
-        stop_process(self.process)
 
 
 def subjects(player_bench):
@@ -99,7 +81,7 @@ def one_drop(tap, station, relay, launch, drop):
 
 def measure(run):
     station = ToneStation(run.args.root, MOUNT, TONE, "Radio Gota")
-    relay = Relay(run.args.player_bench, station.port)
+    relay = Relay([run.args.player_bench, "--drop-relay", str(station.port)])
     tap = Tap()
     players = subjects(run.args.player_bench)
     silences = {}  # (drop, player) -> [seconds or None]

@@ -14,17 +14,18 @@ from .stations import TONE_A, TONE_B
 
 class StationServer:
     """station_server/station-server (a real Icecast) on the bench's port, serving the catalogue
-    paths that the measures use, each a tone of its own, and the two web player pages."""
+    paths that the measures use, each a tone of its own, and the two web player pages. Mounts
+    whose paths are in `no_burst` send a new listener no burst."""
 
-    def __init__(self, root, work, stations):
+    def __init__(self, root, work, stations, port=80, no_burst=()):
         self.script = os.path.join(root, "station_server", "station-server")
-        self.dir = os.path.join(work, "stations")
-        port = "80"
+        self.dir = os.path.join(work, f"stations-{port}")
         mounts = [(stations.mount(stations.a), TONE_A), (stations.mount(stations.b), TONE_B),
                   ("/web/los40.mp3", 550), ("/web/mitre790.mp3", 770)]
-        args = ["--port", port, "--pages", os.path.join(root, "station_server", "pages")]
+        args = ["--port", str(port), "--pages", os.path.join(root, "station_server", "pages")]
         for path, tone in mounts:
-            args += ["--mount", path, "--tone", str(tone)]
+            args += ["--mount", path, "--tone", str(tone)] + (["--no-burst"] if path in no_burst
+                                                               else [])
         subprocess.run([self.script, "start", "--dir", self.dir, "--quick-stop", *args],
                        check=True, stdout=subprocess.DEVNULL, timeout=120)
 
@@ -53,6 +54,30 @@ def read_line(process, prefix, seconds):
         if line.startswith(prefix):
             return line[len(prefix):].strip()
     return None
+
+
+class Relay:
+    """A relay in front of a server, run as a program of its own (argv): it says "ready PORT",
+    then takes command lines on stdin and answers each with "done" once made."""
+
+    def __init__(self, argv):
+        self.process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        bufsize=0)
+        port = read_line(self.process, "ready ", 10)
+        if port is None:
+            stop_process(self.process)
+            raise SystemExit(f"the relay did not start: {' '.join(argv)}")
+        self.port = int(port)
+
+    def command(self, line):
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+        if read_line(self.process, "done", 10) is None:
+            raise SystemExit(f"the relay did not do: {line}")
+
+    def close(self):
+        self.process.stdin.close()
+        stop_process(self.process)
 
 
 class ToneStation:

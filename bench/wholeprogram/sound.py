@@ -38,6 +38,7 @@ class Tap:
         self.loud_run = 0
         self.heard = None  # when sound first came since mark()
         self.longest_silent = 0  # windows, since mark()
+        self.recorded = None  # chunks of samples, while recording
         self.poll(0.3)
 
     def close(self):
@@ -56,6 +57,8 @@ class Tap:
         usable = len(data) // 2 * 2
         self.pending = data[usable:]
         chunk = np.frombuffer(data[:usable], dtype="<i2")
+        if self.recorded is not None:
+            self.recorded.append(chunk)
         count, offset = len(chunk), len(self.partial)
         joined = np.concatenate([self.partial, chunk])
         loud_samples = np.abs(joined.astype(np.int32)) >= LOUD_SAMPLE
@@ -99,6 +102,19 @@ class Tap:
         if loud and self.heard is None:
             self.heard = first_loud if first_loud is not None else end - 0.01
 
+    def start_recording(self):
+        self.poll(0)
+        self.recorded = []
+
+    def recorded_seconds(self):
+        return sum(len(c) for c in self.recorded or []) / RATE
+
+    def take_recording(self):
+        """The samples heard since start_recording(); recording stops."""
+        samples = np.concatenate(self.recorded or [np.zeros(0, dtype=np.int16)])
+        self.recorded = None
+        return samples
+
     def mark(self):
         """Counts runs, the first sound and the longest silence afresh from now."""
         self.poll(0)
@@ -133,3 +149,24 @@ class Tap:
 
     def windows_of(self, tone, after):
         return sum(1 for end, _, _, d in self.windows if end > after and d == tone)
+
+
+def tone_figures(samples):
+    """The frequency (Hz) and THD+N (dB) of a steady tone: the peak of its spectrum (4-term
+    Blackman-Harris window, whose side lobes lie below -92 dB), placed between bins by a
+    parabola through the log powers; and all else from 20 Hz to 20 kHz against that peak."""
+    x = samples.astype(np.float64)
+    x -= x.mean()
+    n = len(x)
+    t = np.arange(n) * 2 * math.pi / (n - 1)
+    window = 0.35875 - 0.48829 * np.cos(t) + 0.14128 * np.cos(2 * t) - 0.01168 * np.cos(3 * t)
+    power = np.abs(np.fft.rfft(x * window)) ** 2
+    bin_hz = RATE / n
+    band = slice(int(20 / bin_hz), int(20000 / bin_hz))
+    k = band.start + int(np.argmax(power[band]))
+    a, b, c = np.log(power[k - 1:k + 2] + 1e-30)
+    frequency = (k + 0.5 * (a - c) / (a - 2 * b + c)) * bin_hz
+    lobe = 8  # bins each side: the window's main lobe is 4 wide
+    tone = power[k - lobe:k + lobe + 1].sum()
+    rest = power[band].sum() - tone
+    return frequency, 10 * math.log10(max(rest, 1e-30) / tone)

@@ -6,13 +6,13 @@ from .proc import stop_process
 
 
 class Program:
-    """The built program, started fresh, its main window found."""
+    """The built program, started fresh, its main window found; `env`: more of its environment."""
 
     def __init__(self, exe, screen, work, tag, caption, env=None):
         self.log = open(os.path.join(work, f"sorvanti-{tag}.log"), "w")
         screen.drain()
         self.process = subprocess.Popen([exe], stdout=self.log, stderr=subprocess.STDOUT,
-                                        env=None if env is None else {**os.environ, **env})
+                                        env={**os.environ, **(env or {})})
         self.pid = self.process.pid
         self.screen = screen
         self.main, _ = screen.wait_map(15, pid=self.pid, title=caption)
@@ -49,6 +49,7 @@ class EnginePlayer:
         os.set_blocking(self.process.stdout.fileno(), False)
         self.pending = ""
         self.marks = {}
+        self.level = None  # the newest answer to ask_level()
 
     def open(self, url):
         self.read()
@@ -60,17 +61,30 @@ class EnginePlayer:
         self.process.stdin.write(b"stop\n")
         self.process.stdin.flush()
 
-    def read(self):
+    def ask_level(self):
+        """Asks for the buffer's level; read() takes the answer: (seconds of sound at `bitrate`
+        in the network buffer, seconds between the source and the decoder, seconds of decoded
+        sound queued after the decoder, percent full as GStreamer says of the network buffer,
+        tempo, when)."""
+        self.process.stdin.write(b"level\n")
+        self.process.stdin.flush()
+
+    def read(self, bitrate=128000):
         self.pending += (self.process.stdout.read() or b"").decode()
         *lines, self.pending = self.pending.split("\n")
         for line in lines:
-            # "put NS", "mark STAGE NS", "state NAME NS": the first of each since the put.
+            # "put NS", "mark STAGE NS", "state NAME NS": the first of each since the put;
+            # "level QUEUED HELD DECODED PERCENT TEMPO NS" (bench/buffer_level.h).
             parts = line.split()
             if len(parts) == 2 and parts[0] == "put":
                 self.marks.setdefault("put", int(parts[1]) / 1e9)
             elif len(parts) == 3 and parts[0] in ("mark", "state"):
                 key = parts[1] if parts[0] == "mark" else "state-" + parts[1]
                 self.marks.setdefault(key, int(parts[2]) / 1e9)
+            elif len(parts) == 7 and parts[0] == "level":
+                self.level = (int(parts[1]) * 8 / bitrate, int(parts[2]) * 8 / bitrate,
+                              int(parts[3]) / 1e9, int(parts[4]), float(parts[5]),
+                              int(parts[6]) / 1e9)
         return self.marks
 
     def close(self):
