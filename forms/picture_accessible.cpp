@@ -1,5 +1,7 @@
 #include "forms/picture_accessible.h"
 
+#include <string>
+
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
@@ -58,12 +60,24 @@ const gchar* get_localized_name(AtkAction*, gint i) {
   return i == 0 ? "Pulsar" : nullptr;
 }
 
+// As GTK's menu items write theirs, "mnemonic;path;accelerator": the picture's key works from
+// anywhere in its window, so it is an accelerator, which a screen reader says after the name.
+const gchar* get_keybinding(AtkAction* action, gint i) {
+  PictureControl* picture = picture_of(action);
+  if (i != 0 || !picture || picture->shortcut().empty()) return nullptr;
+  // Kept on the accessible, which owns the text it hands out.
+  const std::string binding = ";;" + picture->shortcut();
+  g_object_set_data_full(G_OBJECT(action), "forms-keybinding", g_strdup(binding.c_str()), g_free);
+  return static_cast<const gchar*>(g_object_get_data(G_OBJECT(action), "forms-keybinding"));
+}
+
 void action_init(gpointer iface, gpointer) {
   auto* action = static_cast<AtkActionIface*>(iface);
   action->do_action = do_action;
   action->get_n_actions = get_n_actions;
   action->get_name = get_name;
   action->get_localized_name = get_localized_name;
+  action->get_keybinding = get_keybinding;
 }
 
 GType picture_accessible_type() {

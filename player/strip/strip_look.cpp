@@ -52,9 +52,9 @@ void style_strip_part(Gtk::Widget& widget, const char* css_class) {
 
 void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
                      const Glib::ustring& tooltip) {
-  button.set_tooltip_text(tooltip);
+  set_tooltip(button, tooltip);
   if (!Gtk::IconTheme::get_default()->has_icon(icon)) {
-    button.set_label(fallback);
+    if (button.get_label() != fallback) button.set_label(fallback);
     return;
   }
   auto* image = dynamic_cast<Gtk::Image*>(button.get_image());
@@ -63,7 +63,13 @@ void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring&
     button.set_image(*image);
     button.set_always_show_image(true);
   }
+  if (image->get_storage_type() == Gtk::IMAGE_ICON_NAME && image->property_icon_name() == icon)
+    return;
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+}
+
+void set_tooltip(Gtk::Widget& widget, const Glib::ustring& text) {
+  if (widget.get_tooltip_text() != text) widget.set_tooltip_text(text);
 }
 
 void name_for_screen_readers(Gtk::Widget& widget, const Glib::ustring& name) {

@@ -107,6 +107,14 @@ std::string StripStatus::state_line(Clock::time_point now) const {
   return line;
 }
 
+std::string StripStatus::announcement() const {
+  const bool on_the_way = state_ == PlaybackState::Idle ||
+                          (state_ == PlaybackState::Buffering && !retrying_ && !no_output_);
+  if (on_the_way) return {};
+  // The end of time: no countdown is running there, so the line says only what is going on.
+  return state_line(Clock::time_point::max());
+}
+
 std::string StripStatus::details(Clock::time_point now) const {
   std::string text = state_line(now);
   if (!title_.empty()) text += "\n" + title_;
@@ -129,6 +137,9 @@ bool StripStatus::can_play() const {
 }
 
 bool StripStatus::can_pause() const {
+  // Not through a reconnection: its tries go through buffering several times a second, and a
+  // control that comes and goes with each of them is noise to whoever has it under the focus.
+  if (retrying_) return false;
   return state_ == PlaybackState::Playing || state_ == PlaybackState::Buffering;
 }
 
