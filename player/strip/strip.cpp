@@ -29,6 +29,10 @@ void show_text(Gtk::Label& label, const Glib::ustring& text) {
   if (label.get_text() != text) label.set_text(text);
 }
 
+Glib::ustring volume_words(int volume) {
+  return "Volumen: " + std::to_string(volume) + " %";
+}
+
 }  // namespace
 
 UiMode ui_mode_from_name(std::string_view name) {
@@ -86,8 +90,10 @@ void Strip::build() {
   volume_.set_round_digits(0);
   volume_.set_size_request(96, -1);
   volume_.set_valign(Gtk::ALIGN_CENTER);
-  // Its value (0 to 100, the percent) and its tooltip reach screen readers as they are.
+  // Its value (0 to 100, the percent) reaches screen readers as it is; its tooltip says it in
+  // words (see say_in_tooltip).
   name_for_screen_readers(volume_, "Volumen");
+
   row_.pack_start(volume_, Gtk::PACK_SHRINK);
   volume_changed_ =
       volume_.signal_value_changed().connect(sigc::mem_fun(*this, &Strip::on_volume_changed));
@@ -207,7 +213,7 @@ void Strip::show_volume(int volume, bool muted) {
 }
 
 void Strip::show_mute_face() {
-  set_tooltip(volume_, "Volumen: " + std::to_string(volume_level_) + " %");
+  say_in_tooltip(volume_, volume_words(volume_level_));
   if (mute_.get_active()) {
     set_button_face(mute_, "audio-volume-muted-symbolic", "Mudo", "Activar el sonido");
     return;
