@@ -154,10 +154,7 @@ void Strip::refresh() {
   // Told once the events of this turn of the loop are all in: a failure comes as a state and
   // then its reason, a reconnection as a state and then its delay.
   if (!announcement_.connected())
-    announcement_ = Glib::signal_idle().connect([this] {
-      announce_state();
-      return false;
-    });
+    announcement_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &Strip::announce_state));
 
   if (status_.counting_down(now) && !countdown_.connected())
     countdown_ =
@@ -185,11 +182,13 @@ void Strip::show_sensitivity() {
   }
 }
 
-void Strip::announce_state() {
+bool Strip::announce_state() {
   const std::string text = status_.announcement();
-  if (text.empty() || text == announced_) return;
-  announced_ = text;
-  display_.announce(text);
+  if (!text.empty() && text != announced_) {
+    announced_ = text;
+    display_.announce(text);
+  }
+  return false;
 }
 
 bool Strip::on_countdown_tick() {

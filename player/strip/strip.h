@@ -49,7 +49,7 @@ class Strip : public Gtk::EventBox {
   void build();
   void refresh();
   void show_sensitivity();
-  void announce_state();
+  bool announce_state();
   void show_volume(int volume, bool muted);
   void show_mute_face();
 
