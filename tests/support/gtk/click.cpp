@@ -85,7 +85,7 @@ void click(Gtk::Widget& widget, double x, double y, unsigned button) {
   send(GDK_BUTTON_RELEASE, target, wx, wy, button, held);
 }
 
-void press_key(Gtk::Window& window, unsigned keyval) {
+void press_key(Gtk::Window& window, unsigned keyval, unsigned modifiers) {
   if (!window.get_realized()) throw std::logic_error("press_key: the window is not realized");
   GdkWindow* target = window.get_window()->gobj();
   GdkDisplay* display = gdk_window_get_display(target);
@@ -103,6 +103,7 @@ void press_key(Gtk::Window& window, unsigned keyval) {
     k.send_event = TRUE;
     k.time = GDK_CURRENT_TIME;
     k.keyval = keyval;
+    k.state = modifiers;
     k.hardware_keycode = code;
     gdk_event_set_device(event.get(), keyboard);
     gtk_main_do_event(event.get());
