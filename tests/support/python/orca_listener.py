@@ -36,10 +36,13 @@ class Orca:
         self.env["XDG_RUNTIME_DIR"] = os.path.join(self.prefs, "run")
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.env["HOME"] = self.prefs
-        if os.environ.get("PULSE_SERVER"):
-            subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=orca_speech"],
-                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Not the test's sink, where the test listens for the station.
+        if subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=orca_speech"],
+                          env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
             self.env["PULSE_SINK"] = "orca_speech"
+        else:
+            self.env["PULSE_SERVER"] = "unix:" + os.path.join(self.prefs, "no-sound-server")
         argv = ["orca", "-u", self.prefs]
         if subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
                           stderr=subprocess.DEVNULL).returncode == 0:
