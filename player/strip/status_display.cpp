@@ -1,13 +1,19 @@
 #include "player/strip/status_display.h"
 
+#include <deque>
+
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+
+#include "base/glib_handles.h"
 
 namespace player {
 namespace {
 
-// The notification: an accessible object of its own, with no widget behind it (a widget would
-// take room in the display and say its text a second time). It is the status bar's last child.
+// A notification: an accessible object of its own, with no widget behind it (a widget would
+// take room in the display and say its text a second time). Each announcement is a new one,
+// never renamed: a screen reader reads the object an event names when it gets to the event,
+// which on a busy machine is after the next announcement has come.
 struct Notice {
   AtkObject parent;
   gboolean shown;
@@ -16,11 +22,13 @@ struct NoticeClass {
   AtkObjectClass parent_class;
 };
 
-GType notice_type();
+AtkObject* current_notice(AtkObject* status_bar);
 
+// The newest notice is the status bar's last child; the ones before it are no one's child.
 gint notice_index_in_parent(AtkObject* object) {
   AtkObject* parent = atk_object_get_parent(object);
-  return parent ? atk_object_get_n_accessible_children(parent) - 1 : -1;
+  if (!parent || current_notice(parent) != object) return -1;
+  return atk_object_get_n_accessible_children(parent) - 1;
 }
 
 AtkStateSet* notice_state_set(AtkObject* object) {
@@ -43,11 +51,26 @@ GType notice_type() {
   return type;
 }
 
-// The display's accessible: GTK's own for a box, with the status-bar role and the notice
+base::GObjectPtr<AtkObject> make_notice(AtkObject* status_bar, const char* text) {
+  base::GObjectPtr<AtkObject> notice(ATK_OBJECT(g_object_new(notice_type(), nullptr)));
+  atk_object_set_role(notice.get(), ATK_ROLE_NOTIFICATION);
+  atk_object_set_parent(notice.get(), status_bar);
+  atk_object_set_name(notice.get(), text);
+  return notice;
+}
+
+// The last few notices, the newest last. The ones before it stay alive a little while, for a
+// screen reader still on its way to them.
+struct Notices {
+  static constexpr std::size_t kKept = 4;
+  std::deque<base::GObjectPtr<AtkObject>> recent;
+};
+
+// The display's accessible: GTK's own for a box, with the status-bar role and the newest notice
 // after the box's children.
 struct StatusBarAccessible {
   GtkContainerAccessible parent;
-  AtkObject* notice;  // owned
+  Notices* notices;  // owned
 };
 struct StatusBarAccessibleClass {
   GtkContainerAccessibleClass parent_class;
@@ -55,17 +78,21 @@ struct StatusBarAccessibleClass {
 
 GObjectClass* parent_class = nullptr;
 
-AtkObject* notice_of(AtkObject* status_bar) {
-  return reinterpret_cast<StatusBarAccessible*>(status_bar)->notice;
+Notices* notices_of(AtkObject* status_bar) {
+  return reinterpret_cast<StatusBarAccessible*>(status_bar)->notices;
+}
+
+AtkObject* current_notice(AtkObject* status_bar) {
+  Notices* notices = notices_of(status_bar);
+  return notices && !notices->recent.empty() ? notices->recent.back().get() : nullptr;
 }
 
 void status_bar_initialize(AtkObject* object, gpointer widget) {
   ATK_OBJECT_CLASS(parent_class)->initialize(object, widget);
   atk_object_set_role(object, ATK_ROLE_STATUSBAR);
-  AtkObject* notice = ATK_OBJECT(g_object_new(notice_type(), nullptr));
-  atk_object_set_role(notice, ATK_ROLE_NOTIFICATION);
-  atk_object_set_parent(notice, object);
-  reinterpret_cast<StatusBarAccessible*>(object)->notice = notice;
+  auto* notices = new Notices;
+  notices->recent.push_back(make_notice(object, ""));
+  reinterpret_cast<StatusBarAccessible*>(object)->notices = notices;
 }
 
 gint status_bar_n_children(AtkObject* object) {
@@ -73,17 +100,15 @@ gint status_bar_n_children(AtkObject* object) {
 }
 
 AtkObject* status_bar_ref_child(AtkObject* object, gint i) {
-  if (i == status_bar_n_children(object) - 1 && notice_of(object))
-    return ATK_OBJECT(g_object_ref(notice_of(object)));
+  if (i == status_bar_n_children(object) - 1 && current_notice(object))
+    return ATK_OBJECT(g_object_ref(current_notice(object)));
   return ATK_OBJECT_CLASS(parent_class)->ref_child(object, i);
 }
 
 void status_bar_finalize(GObject* object) {
-  // The notice holds no reference back: its parent pointer goes with this object.
-  if (AtkObject* notice = notice_of(ATK_OBJECT(object))) {
-    g_object_unref(notice);
-    reinterpret_cast<StatusBarAccessible*>(object)->notice = nullptr;
-  }
+  auto* self = reinterpret_cast<StatusBarAccessible*>(object);
+  delete self->notices;
+  self->notices = nullptr;
   parent_class->finalize(object);
 }
 
@@ -119,17 +144,23 @@ StatusDisplay::StatusDisplay()
       Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {}
 
 void StatusDisplay::announce(const Glib::ustring& text) {
-  AtkObject* notice = notice_of(gtk_widget_get_accessible(GTK_WIDGET(gobj())));
-  if (!notice) return;
-  auto* shown = &reinterpret_cast<Notice*>(notice)->shown;
-  // Gone, then back with its new words: each announcement is a notification showing anew.
-  if (*shown) {
-    *shown = FALSE;
-    atk_object_notify_state_change(notice, ATK_STATE_SHOWING, FALSE);
+  AtkObject* bar = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  Notices* notices = notices_of(bar);
+  if (!notices) return;
+  const gint index = atk_object_get_n_accessible_children(bar) - 1;
+  AtkObject* before = current_notice(bar);
+  notices->recent.push_back(make_notice(bar, text.c_str()));
+  AtkObject* notice = notices->recent.back().get();
+  // The last child is another object now: tools that keep a copy of the tree hear of it.
+  g_signal_emit_by_name(bar, "children-changed::remove", index, before);
+  g_signal_emit_by_name(bar, "children-changed::add", index, notice);
+  if (reinterpret_cast<Notice*>(before)->shown) {
+    reinterpret_cast<Notice*>(before)->shown = FALSE;
+    atk_object_notify_state_change(before, ATK_STATE_SHOWING, FALSE);
   }
-  atk_object_set_name(notice, text.c_str());
-  *shown = TRUE;
+  reinterpret_cast<Notice*>(notice)->shown = TRUE;
   atk_object_notify_state_change(notice, ATK_STATE_SHOWING, TRUE);
+  if (notices->recent.size() > Notices::kKept) notices->recent.pop_front();
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <atkmm/object.h>
+#include <atkmm/stateset.h>
 #include <gtk/gtk.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/icontheme.h>
@@ -270,17 +271,22 @@ TEST(Strip, TellsEachStateOnceInItsStatusBar) {
   StripWindow w;
   Glib::RefPtr<Atk::Object> bar = part(w.strip, "display").get_accessible();
   ASSERT_EQ(bar->get_role(), Atk::ROLE_STATUSBAR);
-  Glib::RefPtr<Atk::Object> notice =
-      bar->get_accessible_child(bar->get_n_accessible_children() - 1);
-  ASSERT_EQ(notice->get_role(), Atk::ROLE_NOTIFICATION);
-  EXPECT_EQ(notice->get_index_in_parent(), bar->get_n_accessible_children() - 1);
+  // Each change is a new notification in the status bar's last place, which shows itself (and
+  // each run of events below brings one at most).
   std::vector<std::string> told;
-  notice->signal_state_change().connect([&](const Glib::ustring& state, bool on) {
-    if (state == "showing" && on) told.push_back(notice->get_name());
-  });
+  const auto last_child = [&] {
+    return bar->get_accessible_child(bar->get_n_accessible_children() - 1);
+  };
+  std::vector<Glib::RefPtr<Atk::Object>> notices{last_child()};
+  const auto showing = [](const Glib::RefPtr<Atk::Object>& notice) {
+    return notice->get_state_set()->contains_state(Atk::STATE_SHOWING);
+  };
+  ASSERT_EQ(notices.back()->get_role(), Atk::ROLE_NOTIFICATION);
+  EXPECT_FALSE(showing(notices.back()));
   const auto tell = [&](std::initializer_list<PlayerEvent> events) {
     w.show(events);
     testsupport::pump_pending();
+    if (last_child() != notices.back()) notices.push_back(last_child());
   };
   using S = PlaybackState;
   const StationName uno{"Radio Uno"};
@@ -295,6 +301,12 @@ TEST(Strip, TellsEachStateOnceInItsStatusBar) {
         Reconnecting{2, 1000ms}});
   tell({StateChanged{S::Connecting}, StateChanged{S::Buffering}, StateChanged{S::Playing}});
   tell({StateChanged{S::Failed}, Failure{FailureReason::ConnectionRefused, "refused"}});
+  for (std::size_t i = 1; i < notices.size(); ++i) {
+    told.push_back(notices[i]->get_name());
+    EXPECT_EQ(notices[i]->get_role(), Atk::ROLE_NOTIFICATION);
+    EXPECT_EQ(showing(notices[i]), i + 1 == notices.size()) << told.back();
+  }
+  EXPECT_EQ(notices.back()->get_index_in_parent(), bar->get_n_accessible_children() - 1);
   EXPECT_EQ(told, (std::vector<std::string>{
                       "Conectando…", "Reproduciendo · Radio Uno", "Reconectando… · Radio Uno",
                       "Reproduciendo · Radio Uno", "Conexión rechazada · Radio Uno"}));
