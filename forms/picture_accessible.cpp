@@ -1,7 +1,5 @@
 #include "forms/picture_accessible.h"
 
-#include <string>
-
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
@@ -65,10 +63,7 @@ const gchar* get_localized_name(AtkAction*, gint i) {
 const gchar* get_keybinding(AtkAction* action, gint i) {
   PictureControl* picture = picture_of(action);
   if (i != 0 || !picture || picture->shortcut().empty()) return nullptr;
-  // Kept on the accessible, which owns the text it hands out.
-  const std::string binding = ";;" + picture->shortcut();
-  g_object_set_data_full(G_OBJECT(action), "forms-keybinding", g_strdup(binding.c_str()), g_free);
-  return static_cast<const gchar*>(g_object_get_data(G_OBJECT(action), "forms-keybinding"));
+  return picture->key_binding().c_str();
 }
 
 void action_init(gpointer iface, gpointer) {

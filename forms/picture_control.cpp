@@ -19,6 +19,7 @@ PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pi
       on_click_(std::move(on_click)),
       accessible_name_(design.accessible_name),
       shortcut_(design.shortcut),
+      key_binding_(";;" + design.shortcut),
       click_later_([this] {
         if (on_click_) on_click_();
       }) {

@@ -26,6 +26,8 @@ class PictureControl : public Control, public Glib::ExtraClassInit, public Gtk::
   const std::string& accessible_name() const { return accessible_name_; }
   // Its key, as the design writes it (empty for none).
   const std::string& shortcut() const { return shortcut_; }
+  // Its key as assistive tools read it: ";;F5" (see picture_accessible.cpp).
+  const std::string& key_binding() const { return key_binding_; }
   // Whether `event` is its key (with the same modifiers).
   bool is_shortcut(const GdkEventKey& event) const;
   // An assistive tool's "click": the Click runs once the loop is idle, after the tool has had
@@ -44,6 +46,7 @@ class PictureControl : public Control, public Glib::ExtraClassInit, public Gtk::
   std::function<void()> on_click_;
   std::string accessible_name_;
   std::string shortcut_;
+  std::string key_binding_;
   guint shortcut_key_ = 0;
   GdkModifierType shortcut_modifiers_{};
   IdleCall click_later_;

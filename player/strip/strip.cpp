@@ -93,7 +93,6 @@ void Strip::build() {
   // Its value (0 to 100, the percent) reaches screen readers as it is; its tooltip says it in
   // words (see say_in_tooltip).
   name_for_screen_readers(volume_, "Volumen");
-
   row_.pack_start(volume_, Gtk::PACK_SHRINK);
   volume_changed_ =
       volume_.signal_value_changed().connect(sigc::mem_fun(*this, &Strip::on_volume_changed));
