@@ -105,16 +105,28 @@ AtkObject* status_bar_ref_child(AtkObject* object, gint i) {
   return ATK_OBJECT_CLASS(parent_class)->ref_child(object, i);
 }
 
-void status_bar_finalize(GObject* object) {
+void drop_notices(gpointer object) {
   auto* self = reinterpret_cast<StatusBarAccessible*>(object);
   delete self->notices;
   self->notices = nullptr;
+}
+
+// A notice holds its parent (ATK takes a reference on it): they go when the display does, or
+// the two would keep each other alive.
+void status_bar_widget_unset(GtkAccessible* accessible) {
+  drop_notices(accessible);
+  GTK_ACCESSIBLE_CLASS(parent_class)->widget_unset(accessible);
+}
+
+void status_bar_finalize(GObject* object) {
+  drop_notices(object);
   parent_class->finalize(object);
 }
 
 void status_bar_class_init(gpointer klass, gpointer) {
   parent_class = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
   G_OBJECT_CLASS(klass)->finalize = status_bar_finalize;
+  GTK_ACCESSIBLE_CLASS(klass)->widget_unset = status_bar_widget_unset;
   AtkObjectClass* object_class = ATK_OBJECT_CLASS(klass);
   object_class->initialize = status_bar_initialize;
   object_class->get_n_children = status_bar_n_children;

@@ -323,15 +323,24 @@ TEST(Strip, ControlsSayNothingAgainWhenNothingChanged) {
           VolumeChanged{50, false}, StateChanged{S::Reconnecting}, Reconnecting{1, 250ms}});
   testsupport::pump_pending();
   std::vector<std::string> changes;
-  std::vector<Glib::RefPtr<Atk::Object>> watched;
+  // Let go of before `changes` goes: the window, closing last, still has things to say.
+  struct Watching {
+    std::vector<sigc::connection> connections;
+    ~Watching() {
+      for (auto& c : connections)
+        c.disconnect();
+    }
+  } watching;
   for (const char* control : {"play_pause", "stop", "mute", "volume"}) {
-    watched.push_back(part(w.strip, control).get_accessible());
-    watched.back()->signal_property_change().connect([&, control](AtkPropertyValues* values) {
-      changes.push_back(std::string(control) + " " + values->property_name);
-    });
-    watched.back()->signal_state_change().connect([&, control](const Glib::ustring& state, bool) {
-      changes.push_back(std::string(control) + " " + state);
-    });
+    Glib::RefPtr<Atk::Object> accessible = part(w.strip, control).get_accessible();
+    watching.connections.push_back(
+        accessible->signal_property_change().connect([&, control](AtkPropertyValues* values) {
+          changes.push_back(std::string(control) + " " + values->property_name);
+        }));
+    watching.connections.push_back(
+        accessible->signal_state_change().connect([&, control](const Glib::ustring& state, bool) {
+          changes.push_back(std::string(control) + " " + state);
+        }));
   }
   for (int attempt = 2; attempt < 10; ++attempt) {
     w.show({StateChanged{S::Connecting}, StateChanged{S::Buffering}, BufferingProgress{30},
