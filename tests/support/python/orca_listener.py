@@ -69,12 +69,8 @@ class Orca:
         return self.said()[mark:]
 
     def ready(self):
-        """Whether Orca runs and has started reading events (its log says so)."""
-        try:
-            with open(self.log, errors="replace") as f:
-                return "EVENT MANAGER" in f.read()
-        except FileNotFoundError:
-            return False
+        """Whether Orca has started: it says so once it listens to every program."""
+        return any("Screen reader on" in u for u in self.said())
 
     def alive(self):
         return self.process.poll() is None
