@@ -35,6 +35,9 @@ struct PictureDesign {
   std::string picture;  // resource path; empty for none
   bool stretch = false;
   std::string accessible_name;  // what a screen reader says it is; empty for nothing
+  // A key that clicks it whatever has the keyboard focus in its window, written as GTK writes
+  // accelerators ("F5", "<Alt>Home"); empty for none. The picture itself never takes the focus.
+  std::string shortcut;
 };
 
 // Text on one line, clipped to its rectangle; never sizes itself. It has its place in the

@@ -99,6 +99,20 @@ void Form::create_window(Loaded& l) {
   l.connections.push_back(l.surface.signal_size_allocate().connect(
       [this](Gtk::Allocation& a) { on_size_allocated(a.get_width(), a.get_height()); }));
   l.connections.push_back(w.signal_hide().connect([this] { on_hidden(); }));
+  // Before the focused control sees the key: a picture's key works whatever has the focus.
+  l.connections.push_back(w.signal_key_press_event().connect(
+      [&l](GdkEventKey* event) {
+        for (const auto& control : l.controls) {
+          auto* picture = dynamic_cast<PictureControl*>(control.get());
+          if (picture && picture->is_shortcut(*event) && picture->is_sensitive() &&
+              picture->get_visible()) {
+            picture->click_from_shortcut();
+            return true;
+          }
+        }
+        return false;
+      },
+      false));
 }
 
 namespace {

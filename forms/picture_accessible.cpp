@@ -58,12 +58,21 @@ const gchar* get_localized_name(AtkAction*, gint i) {
   return i == 0 ? "Pulsar" : nullptr;
 }
 
+// As GTK's menu items write theirs, "mnemonic;path;accelerator": the picture's key works from
+// anywhere in its window, so it is an accelerator, which a screen reader says after the name.
+const gchar* get_keybinding(AtkAction* action, gint i) {
+  PictureControl* picture = picture_of(action);
+  if (i != 0 || !picture || picture->shortcut().empty()) return nullptr;
+  return picture->key_binding().c_str();
+}
+
 void action_init(gpointer iface, gpointer) {
   auto* action = static_cast<AtkActionIface*>(iface);
   action->do_action = do_action;
   action->get_n_actions = get_n_actions;
   action->get_name = get_name;
   action->get_localized_name = get_localized_name;
+  action->get_keybinding = get_keybinding;
 }
 
 GType picture_accessible_type() {

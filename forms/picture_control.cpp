@@ -1,6 +1,9 @@
 #include "forms/picture_control.h"
 
+#include <stdexcept>
+
 #include <gdkmm/general.h>
+#include <gtk/gtk.h>
 
 #include "forms/picture_accessible.h"
 #include "forms/shown_picture.h"
@@ -15,6 +18,8 @@ PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pi
       Glib::ExtraClassInit(use_picture_accessible),
       on_click_(std::move(on_click)),
       accessible_name_(design.accessible_name),
+      shortcut_(design.shortcut),
+      key_binding_(";;" + design.shortcut),
       click_later_([this] {
         if (on_click_) on_click_();
       }) {
@@ -27,6 +32,17 @@ PictureControl::PictureControl(const PictureDesign& design, Glib::RefPtr<Gdk::Pi
       (picture->get_width() != shown.width || picture->get_height() != shown.height))
     drawn_ = Glib::wrap(scale_to_shown(picture->gobj(), shown).release());
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  if (!shortcut_.empty()) {
+    gtk_accelerator_parse(shortcut_.c_str(), &shortcut_key_, &shortcut_modifiers_);
+    if (shortcut_key_ == 0) throw std::invalid_argument(design.name + ": not a key: " + shortcut_);
+  }
+}
+
+bool PictureControl::is_shortcut(const GdkEventKey& event) const {
+  if (shortcut_key_ == 0) return false;
+  const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  return gdk_keyval_to_lower(event.keyval) == gdk_keyval_to_lower(shortcut_key_) &&
+         modifiers == static_cast<guint>(shortcut_modifiers_);
 }
 
 bool PictureControl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

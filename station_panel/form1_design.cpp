@@ -30,13 +30,19 @@ LabelDesign heading(const char* name, forms::Rect rect, const char* caption, int
           .tab_index = tab_index};
 }
 
-// A picture of the catalogue, named for screen readers after the station it shows.
-PictureDesign logo(const char* name, forms::Rect rect, const char* picture, bool stretch) {
+// A picture of the catalogue, named for screen readers after the station it shows, with the
+// key that clicks it from anywhere in the window. The keys follow the order in which a listener
+// reads the window: the banner, the house station, is Alt+Home (a web browser's key for its
+// home page); below it three rows of four logos, a row to each group of four function keys
+// (F1-F4 the first row of FM, F5-F8 the second, F9-F12 the AM row), left to right.
+PictureDesign logo(const char* name, forms::Rect rect, const char* picture, bool stretch,
+                   const char* shortcut) {
   return {.name = name,
           .rect = rect,
           .picture = picture,
           .stretch = stretch,
-          .accessible_name = spoken_name(catalogue_entry(name))};
+          .accessible_name = spoken_name(catalogue_entry(name)),
+          .shortcut = shortcut};
 }
 
 LineDesign rule(const char* name, int y) {
@@ -59,28 +65,34 @@ forms::FormDesign make_design() {
       .elements =
           {
               logo("Image13", {5760, 6120, 1440, 1200}, "/sorvanti/pictures/Image13.jpg",
-                   kStretched),
+                   kStretched, "F12"),
               logo("Image12", {5760, 4440, 1455, 1335}, "/sorvanti/pictures/Image12.jpg",
-                   kStretched),
+                   kStretched, "F8"),
               logo("Image11", {5760, 2880, 1455, 1335}, "/sorvanti/pictures/Image11.jpg",
-                   kStretched),
+                   kStretched, "F4"),
               rule("Line2", 2760),
               heading("Label2", {240, 2520, 3135, 255}, "Radios FM", 2),
               rule("Line1", 6000),
               logo("Image10", {3840, 6120, 1440, 1200}, "/sorvanti/pictures/Image10.gif",
-                   kStretched),
-              logo("Image9", {2040, 6120, 1440, 1200}, "/sorvanti/pictures/Image9.jpg", kStretched),
-              logo("Image8", {2160, 4560, 1410, 675}, "/sorvanti/pictures/Image8.gif",
-                   kNaturalSize),
-              logo("Image7", {3960, 4680, 1425, 675}, "/sorvanti/pictures/Image7.gif",
-                   kNaturalSize),
-              logo("Image6", {360, 4440, 1500, 1125}, "/sorvanti/pictures/Image6.jpg",
-                   kNaturalSize),
-              logo("Image5", {3960, 2880, 1455, 1335}, "/sorvanti/pictures/Image5.gif", kStretched),
-              logo("Image4", {360, 2880, 1455, 1335}, "/sorvanti/pictures/Image4.jpg", kStretched),
-              logo("Image3", {2040, 2760, 1695, 1455}, "/sorvanti/pictures/Image3.jpg", kStretched),
-              logo("Image2", {360, 6240, 1200, 1080}, "/sorvanti/pictures/Image2.gif", kStretched),
-              logo("Image1", {120, 120, 7380, 2400}, "/sorvanti/pictures/Image1.jpg", kStretched),
+                   kStretched, "F11"),
+              logo("Image9", {2040, 6120, 1440, 1200}, "/sorvanti/pictures/Image9.jpg", kStretched,
+                   "F10"),
+              logo("Image8", {2160, 4560, 1410, 675}, "/sorvanti/pictures/Image8.gif", kNaturalSize,
+                   "F6"),
+              logo("Image7", {3960, 4680, 1425, 675}, "/sorvanti/pictures/Image7.gif", kNaturalSize,
+                   "F7"),
+              logo("Image6", {360, 4440, 1500, 1125}, "/sorvanti/pictures/Image6.jpg", kNaturalSize,
+                   "F5"),
+              logo("Image5", {3960, 2880, 1455, 1335}, "/sorvanti/pictures/Image5.gif", kStretched,
+                   "F3"),
+              logo("Image4", {360, 2880, 1455, 1335}, "/sorvanti/pictures/Image4.jpg", kStretched,
+                   "F1"),
+              logo("Image3", {2040, 2760, 1695, 1455}, "/sorvanti/pictures/Image3.jpg", kStretched,
+                   "F2"),
+              logo("Image2", {360, 6240, 1200, 1080}, "/sorvanti/pictures/Image2.gif", kStretched,
+                   "F9"),
+              logo("Image1", {120, 120, 7380, 2400}, "/sorvanti/pictures/Image1.jpg", kStretched,
+                   "<Alt>Home"),
               HostedDesign{"WindowsMediaPlayer1",
                            {120, 7440, 7335, 975},
                            player::kPlayerProgId,

@@ -24,6 +24,15 @@ void make_one_line(Gtk::Label& label) {
   label.set_hexpand(true);
 }
 
+// A label's text is its name to screen readers: set again, it would be told again.
+void show_text(Gtk::Label& label, const Glib::ustring& text) {
+  if (label.get_text() != text) label.set_text(text);
+}
+
+Glib::ustring volume_words(int volume) {
+  return "Volumen: " + std::to_string(volume) + " %";
+}
+
 }  // namespace
 
 UiMode ui_mode_from_name(std::string_view name) {
@@ -81,11 +90,13 @@ void Strip::build() {
   volume_.set_round_digits(0);
   volume_.set_size_request(96, -1);
   volume_.set_valign(Gtk::ALIGN_CENTER);
-  // Its value (0 to 100, the percent) and its tooltip reach screen readers as they are.
+  // Its value (0 to 100, the percent) reaches screen readers as it is; its tooltip says it in
+  // words (see say_in_tooltip).
   name_for_screen_readers(volume_, "Volumen");
   row_.pack_start(volume_, Gtk::PACK_SHRINK);
   volume_changed_ =
       volume_.signal_value_changed().connect(sigc::mem_fun(*this, &Strip::on_volume_changed));
+  volume_.signal_key_press_event().connect(sigc::mem_fun(*this, &Strip::on_volume_key), false);
 
   menu_.attach_to_widget(*this);
   menu_.signal_command().connect(sigc::mem_fun(*this, &Strip::on_menu_command));
@@ -117,8 +128,8 @@ void Strip::set_ui_mode(UiMode mode) {
 
 void Strip::refresh() {
   const auto now = StripStatus::Clock::now();
-  state_line_.set_text(status_.state_line(now));
-  now_playing_.set_text(status_.now_playing());
+  show_text(state_line_, status_.state_line(now));
+  show_text(now_playing_, status_.now_playing());
   // With nothing playing, the state alone fills the display, centred, rather than sitting
   // above an empty line; a failure stands out in its own colour.
   now_playing_.set_visible(!status_.now_playing().empty());
@@ -128,19 +139,21 @@ void Strip::refresh() {
   else
     state_style->remove_class("strip-failed");
   // The tooltip says at length what the display may have had to cut short.
-  display_.set_tooltip_text(status_.details(now));
+  set_tooltip(display_, status_.details(now));
 
   if (status_.offers_pause()) {
     set_button_face(play_pause_, "media-playback-pause-symbolic", "❚❚", "Pausa");
     name_for_screen_readers(play_pause_, "Pausa");
-    play_pause_.set_sensitive(status_.can_pause());
   } else {
     set_button_face(play_pause_, "media-playback-start-symbolic", "▶", "Reproducir");
     name_for_screen_readers(play_pause_, "Reproducir");
-    play_pause_.set_sensitive(status_.can_play());
   }
-  stop_.set_sensitive(status_.can_stop());
+  show_sensitivity();
   menu_.update(status_);
+  // Told once the events of this turn of the loop are all in: a failure comes as a state and
+  // then its reason, a reconnection as a state and then its delay.
+  if (!announcement_.connected())
+    announcement_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &Strip::announce_state));
 
   if (status_.counting_down(now) && !countdown_.connected())
     countdown_ =
@@ -149,10 +162,38 @@ void Strip::refresh() {
     countdown_.disconnect();
 }
 
+// A control that goes insensitive under the keyboard focus would leave the window with no
+// focus at all (GTK takes it away and gives it to no one): the focus goes to the nearest
+// control that can take it, stop to play, play to stop, and either to the mute toggle.
+void Strip::show_sensitivity() {
+  Gtk::Widget* focused = play_pause_.is_focus() ? static_cast<Gtk::Widget*>(&play_pause_)
+                         : stop_.is_focus()     ? &stop_
+                                                : nullptr;
+  play_pause_.set_sensitive(status_.offers_pause() ? status_.can_pause() : status_.can_play());
+  stop_.set_sensitive(status_.can_stop());
+  if (focused == nullptr || focused->is_sensitive()) return;
+  Gtk::Widget& other = focused == &play_pause_ ? static_cast<Gtk::Widget&>(stop_) : play_pause_;
+  for (Gtk::Widget* next : std::initializer_list<Gtk::Widget*>{&other, &mute_, &volume_}) {
+    if (next->is_sensitive() && next->get_visible() && next->get_can_focus()) {
+      next->grab_focus();
+      return;
+    }
+  }
+}
+
+bool Strip::announce_state() {
+  const std::string text = status_.announcement();
+  if (!text.empty() && text != announced_) {
+    announced_ = text;
+    display_.announce(text);
+  }
+  return false;
+}
+
 bool Strip::on_countdown_tick() {
   const auto now = StripStatus::Clock::now();
-  state_line_.set_text(status_.state_line(now));
-  display_.set_tooltip_text(status_.details(now));
+  show_text(state_line_, status_.state_line(now));
+  set_tooltip(display_, status_.details(now));
   return status_.counting_down(now);
 }
 
@@ -170,7 +211,7 @@ void Strip::show_volume(int volume, bool muted) {
 }
 
 void Strip::show_mute_face() {
-  volume_.set_tooltip_text("Volumen: " + std::to_string(volume_level_) + " %");
+  say_in_tooltip(volume_, volume_words(volume_level_));
   if (mute_.get_active()) {
     set_button_face(mute_, "audio-volume-muted-symbolic", "Mudo", "Activar el sonido");
     return;
@@ -203,6 +244,35 @@ void Strip::on_volume_changed() {
   volume_level_ = volume;
   show_mute_face();
   signal_command_.emit(SetVolume{volume});
+}
+
+// A slider lying on its side takes Page_Up and Up the way a scroll bar does, towards its start,
+// which lowers the volume. Here up is louder, as on any volume control.
+bool Strip::on_volume_key(GdkEventKey* event) {
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return false;
+  int step = 0;
+  switch (event->keyval) {
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      step = 1;
+      break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      step = -1;
+      break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      step = 10;
+      break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      step = -10;
+      break;
+    default:
+      return false;
+  }
+  volume_.set_value(std::clamp(volume_level_ + step, 0, 100));
+  return true;
 }
 
 void Strip::on_menu_command(const PlayerCommand& command) {

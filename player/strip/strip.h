@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <gtkmm/box.h>
@@ -12,6 +13,7 @@
 
 #include "player/player_command.h"
 #include "player/player_event.h"
+#include "player/strip/status_display.h"
 #include "player/strip/strip_menu.h"
 #include "player/strip/strip_status.h"
 
@@ -39,11 +41,15 @@ class Strip : public Gtk::EventBox {
   sigc::signal<void(const PlayerCommand&)>& signal_command() { return signal_command_; }
 
   void set_ui_mode(UiMode mode);
+  // What the strip last told screen readers of its state (see StripStatus::announcement).
+  const std::string& announced() const { return announced_; }
   void set_context_menu_enabled(bool enabled) { context_menu_enabled_ = enabled; }
 
  private:
   void build();
   void refresh();
+  void show_sensitivity();
+  bool announce_state();
   void show_volume(int volume, bool muted);
   void show_mute_face();
 
@@ -53,12 +59,13 @@ class Strip : public Gtk::EventBox {
   void on_menu_command(const PlayerCommand& command);
   bool on_strip_button_press(GdkEventButton* event);
   bool on_countdown_tick();
+  bool on_volume_key(GdkEventKey* event);
 
   StripStatus status_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Button play_pause_;
   Gtk::Button stop_;
-  Gtk::Box display_{Gtk::ORIENTATION_VERTICAL, 0};
+  StatusDisplay display_;
   Gtk::Label state_line_;
   Gtk::Label now_playing_;
   Gtk::ToggleButton mute_;
@@ -68,6 +75,8 @@ class Strip : public Gtk::EventBox {
   sigc::connection mute_toggled_;
   sigc::connection volume_changed_;
   sigc::connection countdown_;
+  sigc::connection announcement_;
+  std::string announced_;
   int volume_level_ = 50;
   bool context_menu_enabled_ = true;
   sigc::signal<void(const PlayerCommand&)> signal_command_;

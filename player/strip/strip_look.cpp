@@ -5,6 +5,7 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/tooltip.h>
 
 namespace player {
 namespace {
@@ -52,9 +53,9 @@ void style_strip_part(Gtk::Widget& widget, const char* css_class) {
 
 void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
                      const Glib::ustring& tooltip) {
-  button.set_tooltip_text(tooltip);
+  say_in_tooltip(button, tooltip);
   if (!Gtk::IconTheme::get_default()->has_icon(icon)) {
-    button.set_label(fallback);
+    if (button.get_label() != fallback) button.set_label(fallback);
     return;
   }
   auto* image = dynamic_cast<Gtk::Image*>(button.get_image());
@@ -63,7 +64,27 @@ void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring&
     button.set_image(*image);
     button.set_always_show_image(true);
   }
+  if (image->get_storage_type() == Gtk::IMAGE_ICON_NAME && image->property_icon_name() == icon)
+    return;
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+}
+
+void say_in_tooltip(Gtk::Widget& widget, const Glib::ustring& words) {
+  static const Glib::Quark key("sorvanti-tooltip-words");
+  const bool first = widget.get_data(key) == nullptr;
+  widget.set_data(key, new Glib::ustring(words),
+                  [](void* data) { delete static_cast<Glib::ustring*>(data); });
+  if (!first) return;
+  widget.set_has_tooltip(true);
+  widget.signal_query_tooltip().connect(
+      [&widget](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+        tooltip->set_text(*static_cast<Glib::ustring*>(widget.get_data(key)));
+        return true;
+      });
+}
+
+void set_tooltip(Gtk::Widget& widget, const Glib::ustring& text) {
+  if (widget.get_tooltip_text() != text) widget.set_tooltip_text(text);
 }
 
 void name_for_screen_readers(Gtk::Widget& widget, const Glib::ustring& name) {

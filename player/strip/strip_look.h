@@ -14,9 +14,18 @@ namespace player {
 void style_strip_part(Gtk::Widget& widget, const char* css_class);
 
 // Shows `icon` on the button, or `fallback` where the icon theme has no such icon; `tooltip`
-// says in words what the button does.
+// says in words what the button does. Setting the face it already has changes nothing.
 void set_button_face(Gtk::Button& button, const char* icon, const Glib::ustring& fallback,
                      const Glib::ustring& tooltip);
+
+// Sets the tooltip only when it says something new: every setting reaches assistive tools.
+void set_tooltip(Gtk::Widget& widget, const Glib::ustring& text);
+
+// Words for a control's tooltip, put in it only when it shows. A tooltip set as text is also
+// the control's description to screen readers, told anew at each change while the control has
+// the focus: "Reproducir" twice when the button's name already says it, the volume's new value
+// twice. A control's own name and value tell them what these words tell the eye.
+void say_in_tooltip(Gtk::Widget& widget, const Glib::ustring& words);
 
 // The name a screen reader says for the widget (its role and state it finds itself). Setting
 // the name it already has tells no one anything.

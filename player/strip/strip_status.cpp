@@ -54,9 +54,10 @@ void StripStatus::change_state(PlaybackState next) {
       title_.clear();
       break;
     case PlaybackState::Connecting:
-      // A reconnection goes back to the same station; any other start may be a new one,
-      // whose server will tell its own name.
-      if (previous != PlaybackState::Reconnecting) {
+      // A start while at a station is a new one, whose server will tell its own name. A
+      // reconnection goes back to the same station, and so does Play after a pause, a stop or
+      // a failure: the engine tells the name only when it changes, so the one known stays.
+      if (under_way(previous) && previous != PlaybackState::Reconnecting) {
         station_.clear();
         title_.clear();
       }
@@ -108,6 +109,17 @@ std::string StripStatus::state_line(Clock::time_point now) const {
   return line;
 }
 
+std::string StripStatus::announcement() const {
+  const bool on_the_way = state_ == PlaybackState::Idle ||
+                          (state_ == PlaybackState::Buffering && !retrying_ && !no_output_);
+  if (on_the_way) return {};
+  // A start is told as soon as it begins; the station's name, which the server tells a moment
+  // later, comes with the news that it plays.
+  if (state_ == PlaybackState::Connecting && !retrying_ && !no_output_) return "Conectando…";
+  // The end of time: no countdown is running there, so the line says only what is going on.
+  return state_line(Clock::time_point::max());
+}
+
 std::string StripStatus::details(Clock::time_point now) const {
   std::string text = state_line(now);
   if (!title_.empty()) text += "\n" + title_;
@@ -131,6 +143,9 @@ bool StripStatus::can_play() const {
 }
 
 bool StripStatus::can_pause() const {
+  // Not through a reconnection: its tries go through buffering several times a second, and a
+  // control that comes and goes with each of them is noise to whoever has it under the focus.
+  if (retrying_) return false;
   return state_ == PlaybackState::Playing || state_ == PlaybackState::Buffering;
 }
 

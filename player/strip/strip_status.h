@@ -25,6 +25,12 @@ class StripStatus {
   // Everything at length, for the tooltip: the lines above, and why a failure happened.
   std::string details(Clock::time_point now = Clock::now()) const;
 
+  // What a screen reader tells the listener of this state, once, when it changes: the state
+  // line without its countdown (a reconnection is told when it starts and when it ends, not
+  // every second of it), a failure's reason in full. Empty while the state is only a step on the
+  // way (no station yet, filling the buffer): the last thing told still holds.
+  std::string announcement() const;
+
   PlaybackState state() const { return state_; }
   // Whether a reconnection is still counting down at `now` (the display then needs a refresh
   // every second). Tries less than a second apart are not counted down.

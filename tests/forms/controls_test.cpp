@@ -78,6 +78,26 @@ TEST_F(Controls, APictureIsAButtonToAssistiveToolsWithClickAsItsAction) {
   EXPECT_EQ(shown[0].number, 13);
 }
 
+// A picture's key clicks it whatever has the keyboard focus (the picture itself never does),
+// and its action reports the key as its accelerator, which screen readers say with its name.
+TEST_F(Controls, APicturesKeyClicksItFromAnywhereInItsWindow) {
+  AtkAction* red = ATK_ACTION(form.picture("Red").get_accessible()->gobj());
+  EXPECT_STREQ(atk_action_get_keybinding(red, 0), ";;F5");
+  EXPECT_EQ(atk_action_get_keybinding(ATK_ACTION(form.picture("Blue").get_accessible()->gobj()), 0),
+            nullptr);
+
+  form.thing().area.grab_focus();
+  ASSERT_TRUE(form.thing().area.is_focus());
+  testsupport::press_key(*form.window(), GDK_KEY_F5);
+  ASSERT_TRUE(pump_until([&] { return form.red_clicks == 1; }));
+  EXPECT_TRUE(form.thing().area.is_focus());
+  testsupport::press_key(*form.window(), GDK_KEY_F6);  // nobody's key
+  form.picture("Red").set_sensitive(false);
+  testsupport::press_key(*form.window(), GDK_KEY_F5);
+  EXPECT_FALSE(pump_until([&] { return form.red_clicks > 1; }, std::chrono::milliseconds(50)));
+  EXPECT_EQ(form.blue_clicks, 0);
+}
+
 TEST_F(Controls, TimerTicksWhileEnabledAndStopsWhenDisabled) {
   forms::TimerControl& tick = form.timer("Tick");
   EXPECT_FALSE(pump_until([&] { return form.ticks > 0; }, std::chrono::milliseconds(50)));

@@ -25,8 +25,8 @@ inline const forms::FormDesign& probe_design() {
       .icon = {},
       .elements =
           {
-              PictureDesign{"Red", {150, 150, 600, 450}, "red", true, "Rojo"},  // 10,10 40x30
-              PictureDesign{"Blue", {1500, 150, 600, 450}, "blue", false, ""},  // 100,10 40x30
+              PictureDesign{"Red", {150, 150, 600, 450}, "red", true, "Rojo", "F5"},  // 10,10 40x30
+              PictureDesign{"Blue", {1500, 150, 600, 450}, "blue", false, "", ""},  // 100,10 40x30
               LabelDesign{"Heading",
                           {150, 900, 1500, 255},
                           "Radios FM",

@@ -92,6 +92,76 @@ TEST(StripStatus, ActionsFollowTheState) {
   }
 }
 
+// What a screen reader is told after each run of events: the state as the line says it, but
+// with no countdown, and nothing (the last thing told holds) while on the way to a station.
+TEST(StripStatus, AnnouncementTellsTheStateWithoutTheCountdown) {
+  using S = PlaybackState;
+  const StateChanged connecting{S::Connecting}, buffering{S::Buffering}, playing{S::Playing};
+  const StationName uno{"Radio Uno"};
+  struct Row {
+    std::vector<PlayerEvent> events;
+    std::string announcement;
+  };
+  const std::vector<Row> rows = {
+      {{}, ""},
+      {{StateChanged{S::Idle}}, ""},
+      // The name the server tells while connecting waits for the news that it plays.
+      {{connecting, uno}, "Conectando…"},
+      {{connecting, uno, buffering, BufferingProgress{45}}, ""},
+      {{connecting, uno, buffering, playing, TitleChanged{"Artista - Canción"}},
+       "Reproduciendo · Radio Uno"},
+      {{connecting, uno, playing, StateChanged{S::Paused}}, "En pausa · Radio Uno"},
+      {{connecting, uno, playing, StateChanged{S::Stopped}}, "Detenido · Radio Uno"},
+      // Play again after a pause or a stop: the same station, whose name the engine does not
+      // tell again.
+      {{connecting, uno, playing, StateChanged{S::Paused}, connecting, playing},
+       "Reproduciendo · Radio Uno"},
+      {{connecting, uno, playing, StateChanged{S::Stopped}, connecting, buffering, playing},
+       "Reproduciendo · Radio Uno"},
+      // A reconnection is told the same through every try and every second of it.
+      {{connecting, uno, playing, Reconnecting{3, 8000ms}}, "Reconectando… · Radio Uno"},
+      {{connecting, uno, playing, Reconnecting{1, 1000ms}, connecting, buffering},
+       "Reconectando… · Radio Uno"},
+      {{connecting, uno, playing, Reconnecting{1, 1000ms, FailureReason::NoAudioOutput},
+        connecting},
+       "Sin salida de audio · Radio Uno"},
+      {{connecting, uno, playing, Reconnecting{1, 1000ms}, connecting, buffering, playing},
+       "Reproduciendo · Radio Uno"},
+      // A failure with its reason in full, whichever of its two events comes first.
+      {{connecting, StateChanged{S::Failed}, Failure{FailureReason::ConnectionRefused, "x"}},
+       "Conexión rechazada"},
+      {{connecting, uno, playing, Failure{FailureReason::CertificateRejected, ""},
+        StateChanged{S::Failed}},
+       "Certificado del servidor no válido · Radio Uno"},
+      {{connecting, Failure{FailureReason::ProxyAuthRequired, ""}},
+       "El proxy pide usuario y contraseña"},
+  };
+  for (const Row& row : rows) {
+    StripStatus status;
+    for (const PlayerEvent& e : row.events)
+      status.apply(e);
+    EXPECT_EQ(status.announcement(), row.announcement) << "line: " << status.state_line();
+  }
+}
+
+// Pause is not offered through a reconnection, though its tries pass through buffering: a
+// control that comes and goes several times a second is noise under the focus.
+TEST(StripStatus, NoPauseThroughAReconnection) {
+  StripStatus status;
+  status.apply(StateChanged{PlaybackState::Playing});
+  ASSERT_TRUE(status.can_pause());
+  status.apply(Reconnecting{1, 1000ms});
+  for (PlaybackState trying :
+       {PlaybackState::Connecting, PlaybackState::Buffering, PlaybackState::Reconnecting,
+        PlaybackState::Connecting, PlaybackState::Buffering}) {
+    status.apply(StateChanged{trying});
+    EXPECT_FALSE(status.can_pause()) << status.state_line();
+    EXPECT_TRUE(status.can_stop());
+  }
+  status.apply(StateChanged{PlaybackState::Playing});
+  EXPECT_TRUE(status.can_pause());
+}
+
 TEST(StripStatus, DetailsCarryTheWholeTitleAndTheFailureDetail) {
   StripStatus status;
   status.apply(StateChanged{PlaybackState::Connecting});

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <atkmm/object.h>
+#include <atkmm/stateset.h>
 #include <gtk/gtk.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/icontheme.h>
+#include <gtkmm/scale.h>
 #include <gtkmm/window.h>
 
 #include "player/strip/strip.h"
@@ -21,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::click;
 using testsupport::part;
+using testsupport::press_key;
 using testsupport::pump_until;
 
 // Commands as short words, so that a list of them reads in an assertion.
@@ -259,6 +263,141 @@ TEST(Strip, DisplayOnlyModeHidesTheControls) {
   EXPECT_EQ(w.strip.get_allocated_width(), Strip::kWidth);
   EXPECT_EQ(ui_mode_from_name("none"), UiMode::None);
   EXPECT_EQ(ui_mode_from_name("full"), UiMode::Full);
+}
+
+// The display is a status bar to assistive tools, and its last child a notification that
+// shows itself with each new state: told once, whatever the run of events behind it.
+TEST(Strip, TellsEachStateOnceInItsStatusBar) {
+  StripWindow w;
+  Glib::RefPtr<Atk::Object> bar = part(w.strip, "display").get_accessible();
+  ASSERT_EQ(bar->get_role(), Atk::ROLE_STATUSBAR);
+  // Each change is a new notification in the status bar's last place, which shows itself (and
+  // each run of events below brings one at most).
+  std::vector<std::string> told;
+  const auto last_child = [&] {
+    return bar->get_accessible_child(bar->get_n_accessible_children() - 1);
+  };
+  std::vector<Glib::RefPtr<Atk::Object>> notices{last_child()};
+  const auto showing = [](const Glib::RefPtr<Atk::Object>& notice) {
+    return notice->get_state_set()->contains_state(Atk::STATE_SHOWING);
+  };
+  ASSERT_EQ(notices.back()->get_role(), Atk::ROLE_NOTIFICATION);
+  EXPECT_FALSE(showing(notices.back()));
+  const auto tell = [&](std::initializer_list<PlayerEvent> events) {
+    w.show(events);
+    testsupport::pump_pending();
+    if (last_child() != notices.back()) notices.push_back(last_child());
+  };
+  using S = PlaybackState;
+  const StationName uno{"Radio Uno"};
+  tell({StateChanged{S::Connecting}, uno});
+  tell({StateChanged{S::Buffering}, BufferingProgress{40}, StateChanged{S::Playing}});
+  tell({TitleChanged{"Artista - Canción"}, StateChanged{S::Buffering}});
+  tell({StateChanged{S::Playing}});
+  // A reconnection with several tries and its countdown running out.
+  tell({StateChanged{S::Reconnecting}, Reconnecting{1, 1200ms}});
+  ASSERT_TRUE(pump_until([&] { return w.state_line() == "Reconectando… · Radio Uno"; }));
+  tell({StateChanged{S::Connecting}, StateChanged{S::Buffering}, StateChanged{S::Reconnecting},
+        Reconnecting{2, 1000ms}});
+  tell({StateChanged{S::Connecting}, StateChanged{S::Buffering}, StateChanged{S::Playing}});
+  tell({StateChanged{S::Failed}, Failure{FailureReason::ConnectionRefused, "refused"}});
+  for (std::size_t i = 1; i < notices.size(); ++i) {
+    told.push_back(notices[i]->get_name());
+    EXPECT_EQ(notices[i]->get_role(), Atk::ROLE_NOTIFICATION);
+    EXPECT_EQ(showing(notices[i]), i + 1 == notices.size()) << told.back();
+  }
+  EXPECT_EQ(notices.back()->get_index_in_parent(), bar->get_n_accessible_children() - 1);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Conectando…", "Reproduciendo · Radio Uno", "Reconectando… · Radio Uno",
+                      "Reproduciendo · Radio Uno", "Conexión rechazada · Radio Uno"}));
+  EXPECT_EQ(w.strip.announced(), "Conexión rechazada · Radio Uno");
+}
+
+// Through a reconnection's tries, no control tells screen readers anything anew: not its name,
+// its description, nor whether it can be pressed. Nor do the volume's controls when the engine
+// reports the volume they show.
+TEST(Strip, ControlsSayNothingAgainWhenNothingChanged) {
+  StripWindow w;
+  using S = PlaybackState;
+  w.show({StateChanged{S::Connecting}, StationName{"Radio Uno"}, StateChanged{S::Playing},
+          VolumeChanged{50, false}, StateChanged{S::Reconnecting}, Reconnecting{1, 250ms}});
+  testsupport::pump_pending();
+  std::vector<std::string> changes;
+  // Let go of before `changes` goes: the window, closing last, still has things to say.
+  struct Watching {
+    std::vector<sigc::connection> connections;
+    ~Watching() {
+      for (auto& c : connections)
+        c.disconnect();
+    }
+  } watching;
+  for (const char* control : {"play_pause", "stop", "mute", "volume"}) {
+    Glib::RefPtr<Atk::Object> accessible = part(w.strip, control).get_accessible();
+    watching.connections.push_back(
+        accessible->signal_property_change().connect([&, control](AtkPropertyValues* values) {
+          changes.push_back(std::string(control) + " " + values->property_name);
+        }));
+    watching.connections.push_back(
+        accessible->signal_state_change().connect([&, control](const Glib::ustring& state, bool) {
+          changes.push_back(std::string(control) + " " + state);
+        }));
+  }
+  for (int attempt = 2; attempt < 10; ++attempt) {
+    w.show({StateChanged{S::Connecting}, StateChanged{S::Buffering}, BufferingProgress{30},
+            StateChanged{S::Reconnecting}, Reconnecting{attempt, 250ms}, VolumeChanged{50, false}});
+    testsupport::pump_pending();
+  }
+  EXPECT_EQ(changes, std::vector<std::string>{});
+}
+
+// A control that goes insensitive under the keyboard focus hands it to the nearest control that
+// can take it, never to no one.
+TEST(Strip, FocusGoesToTheNearestControlThatCanTakeIt) {
+  using S = PlaybackState;
+  struct Row {
+    std::vector<PlayerEvent> before;
+    const char* focused;
+    PlayerEvent change;
+    const char* then;
+  };
+  const std::vector<Row> rows = {
+      {{StateChanged{S::Playing}}, "stop", StateChanged{S::Stopped}, "play_pause"},
+      {{StateChanged{S::Playing}}, "stop", StateChanged{S::Failed}, "play_pause"},
+      {{StateChanged{S::Stopped}}, "play_pause", StateChanged{S::Connecting}, "stop"},
+      {{StateChanged{S::Playing}}, "play_pause", Reconnecting{1, 1000ms}, "stop"},
+      // Neither play nor stop: the mute toggle.
+      {{StateChanged{S::Paused}}, "play_pause", StateChanged{S::Idle}, "mute"},
+      // Nothing to move: the focused control can still be pressed.
+      {{StateChanged{S::Playing}}, "stop", StateChanged{S::Paused}, "stop"},
+  };
+  for (const Row& row : rows) {
+    StripWindow w;
+    w.strip.show_event(StateChanged{S::Connecting});
+    for (const PlayerEvent& e : row.before)
+      w.strip.show_event(e);
+    part(w.strip, row.focused).grab_focus();
+    ASSERT_TRUE(part(w.strip, row.focused).is_focus()) << row.focused;
+    w.strip.show_event(row.change);
+    Gtk::Widget* focus = w.window.get_focus();
+    EXPECT_EQ(focus ? focus->get_name() : "(none)", row.then) << "from " << row.focused;
+  }
+}
+
+// On the keyboard the volume goes up with Up and Page_Up, down with Down and Page_Down, one
+// step each, as on any volume control (a slider lying on its side would take them the other
+// way round).
+TEST(Strip, VolumeKeysGoTheRightWay) {
+  StripWindow w;
+  auto& volume = part<Gtk::Scale>(w.strip, "volume");
+  volume.grab_focus();
+  for (guint key : {GDK_KEY_Page_Up, GDK_KEY_Page_Down, GDK_KEY_Up, GDK_KEY_Down,
+                    GDK_KEY_KP_Page_Up, GDK_KEY_Right, GDK_KEY_Left}) {
+    press_key(w.window, key);
+  }
+  EXPECT_EQ(w.commands, (std::vector<std::string>{"SetVolume 60", "SetVolume 50", "SetVolume 51",
+                                                  "SetVolume 50", "SetVolume 60", "SetVolume 61",
+                                                  "SetVolume 60"}));
+  EXPECT_EQ(volume.get_value(), 60);
 }
 
 // The display is drawn as the small dark panel it is meant to be, and the controls carry the

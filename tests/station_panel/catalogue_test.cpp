@@ -2,6 +2,8 @@
 
 #include <gtkmm/label.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "player/player_identity.h"
 #include "station_panel/catalogue.h"
 #include "station_panel/form1.h"
+#include "station_panel/form1_design.h"
 #include "tests/support/forms/recording_presenter.h"
 #include "tests/support/gtk/click.h"
 #include "tests/support/loop/pump.h"
@@ -100,6 +103,32 @@ struct Clicks : testing::Test {
   bool player_alive = false;
 };
 
+// Every logo has a key, given in the order a listener reads the window: the banner first, then
+// row by row, left to right, F1 to F12.
+TEST(Keys, FollowTheOrderInWhichTheWindowIsRead) {
+  std::vector<const forms::PictureDesign*> logos;
+  for (const auto& element : station_panel::form1_design().elements)
+    if (const auto* picture = std::get_if<forms::PictureDesign>(&element)) logos.push_back(picture);
+  // Rows: a logo whose top is above the middle of the row's first logo is in that row.
+  std::ranges::sort(logos, {}, [](const auto* p) { return p->rect.top; });
+  std::vector<std::vector<const forms::PictureDesign*>> rows;
+  for (const auto* logo : logos) {
+    const auto* first = rows.empty() ? nullptr : rows.back().front();
+    if (first && logo->rect.top < first->rect.top + first->rect.height / 2)
+      rows.back().push_back(logo);
+    else
+      rows.push_back({logo});
+  }
+  std::vector<std::string> keys;
+  for (auto& row : rows) {
+    std::ranges::sort(row, {}, [](const auto* p) { return p->rect.left; });
+    for (const auto* logo : row)
+      keys.push_back(logo->shortcut);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"<Alt>Home", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
+                                            "F8", "F9", "F10", "F11", "F12"}));
+}
+
 struct Sequence {
   const char* what;
   std::vector<std::string> clicks;
@@ -134,6 +163,19 @@ TEST_F(Clicks, EachClickHandsThePlayerTheStationAddress) {
       click(picture);
     EXPECT_EQ(puts, s.puts) << s.what;
   }
+  EXPECT_TRUE(errors.empty());
+}
+
+// A logo's key does what its click does, whatever has the keyboard focus.
+TEST_F(Clicks, EachLogosKeyDoesWhatItsClickDoes) {
+  start();
+  testsupport::press_key(*form.window(), GDK_KEY_F2);
+  testsupport::press_key(*form.window(), GDK_KEY_Home, GDK_MOD1_MASK);
+  testsupport::press_key(*form.window(), GDK_KEY_Home);  // without Alt, nobody's key
+  ASSERT_TRUE(pump_until([&] { return puts.size() >= 2; }));
+  EXPECT_FALSE(pump_until([&] { return puts.size() > 2; }, std::chrono::milliseconds(50)));
+  EXPECT_EQ(puts,
+            (std::vector<std::string>{"http://localhost/La100.mp3", "http://localhost:8600/"}));
   EXPECT_TRUE(errors.empty());
 }
 

@@ -1,7 +1,9 @@
 #include "tests/support/gtk/click.h"
 
 #include <gtk/gtk.h>
+
 #include <gtkmm/container.h>
+#include "base/glib_handles.h"
 
 #include <memory>
 #include <stdexcept>
@@ -81,6 +83,31 @@ void click(Gtk::Widget& widget, double x, double y, unsigned button) {
   send(GDK_BUTTON_PRESS, target, wx, wy, button, 0);
   const unsigned held = GDK_BUTTON1_MASK << (button - 1);
   send(GDK_BUTTON_RELEASE, target, wx, wy, button, held);
+}
+
+void press_key(Gtk::Window& window, unsigned keyval, unsigned modifiers) {
+  if (!window.get_realized()) throw std::logic_error("press_key: the window is not realized");
+  GdkWindow* target = window.get_window()->gobj();
+  GdkDisplay* display = gdk_window_get_display(target);
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  // Key bindings (a slider's arrows) are looked up by the key's hardware code.
+  GdkKeymapKey* found = nullptr;
+  int n_found = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &found, &n_found);
+  const std::unique_ptr<GdkKeymapKey, base::GFree> keys(found);
+  const guint16 code = n_found > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    EventPtr event(gdk_event_new(type));
+    auto& k = event->key;
+    k.window = GDK_WINDOW(g_object_ref(target));
+    k.send_event = TRUE;
+    k.time = GDK_CURRENT_TIME;
+    k.keyval = keyval;
+    k.state = modifiers;
+    k.hardware_keycode = code;
+    gdk_event_set_device(event.get(), keyboard);
+    gtk_main_do_event(event.get());
+  }
 }
 
 }  // namespace testsupport

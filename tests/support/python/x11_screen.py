@@ -5,7 +5,7 @@ test display has no window manager). Shared by the end-to-end tests and the benc
 import select
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 
@@ -121,6 +121,24 @@ class Screen:
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
         xtest.fake_input(self.d, X.ButtonPress, 1)
         xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def key(self, *names):
+        """Keys pressed together and let go, as a keyboard does it (XTest), modifiers first:
+        key("Shift_L", "Tab"). They go to the window with the input focus."""
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+        if not all(codes):
+            raise ValueError(f"no key for {names} on this display")
+        for code in codes:
+            xtest.fake_input(self.d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+
+    def focus(self, window):
+        """Gives the window the keyboard, as a window manager would on a click (the test display
+        has none)."""
+        self.window(window).set_input_focus(X.RevertToParent, X.CurrentTime)
         self.d.sync()
 
     def move(self, window, x, y):
