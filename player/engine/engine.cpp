@@ -157,19 +157,19 @@ class Engine::Impl {
 
   std::string uri_;
   PlaybackState state_ = PlaybackState::Idle;
-  bool wanted_ = false;         // the listener wants sound from uri_
-  bool reached_ = false;        // uri_ played in this go: a drop is retried
-  bool try_over_ = false;       // this try ended (error or end of stream): ignore its stragglers
-  bool buffering_ = false;      // sound held while the buffer refills
-  bool reader_down_ = false;    // the stream reader is mending a drop in this try
-  bool out_in_drop_ = false;    // ...and the sound ran out meanwhile: the next try takes over
-  bool resuming_ = false;       // after a drop: played at kResumePercent until the buffer is full
-  bool renew_output_ = false;   // the sound output failed: the next try makes a new pipeline
-  bool filling_ = false;        // the buffer has not yet been full in this try
+  bool wanted_ = false;        // the listener wants sound from uri_
+  bool reached_ = false;       // uri_ played in this go: a drop is retried
+  bool try_over_ = false;      // this try ended (error or end of stream): ignore its stragglers
+  bool buffering_ = false;     // sound held while the buffer refills
+  bool reader_down_ = false;   // the stream reader is mending a drop in this try
+  bool out_in_drop_ = false;   // ...and the sound ran out meanwhile: the next try takes over
+  bool resuming_ = false;      // after a drop: played at kResumePercent until the buffer is full
+  bool renew_output_ = false;  // the sound output failed: the next try makes a new pipeline
+  bool filling_ = false;       // the buffer has not yet been full in this try
   std::optional<gint64> last_position_;  // of the sound, at the last reading of the buffer
   int still_readings_ = 0;               // readings since the sound last moved on
-  AttemptClues clues_;          // what this try saw before an error
-  std::string output_warning_;  // what the sound output first warned of in this try
+  AttemptClues clues_;                   // what this try saw before an error
+  std::string output_warning_;           // what the sound output first warned of in this try
   std::string station_;
   std::string title_;
   int volume_ = 50;

@@ -60,8 +60,8 @@ TEST_F(Cushion, AStationWithoutABurstIsHeardAtOnceAndItsBufferGrowsBehindTheSoun
   testsupport::TcpProxy relay(stations_->port());
   engine_.open(relay.url("/sin-rafaga.mp3"));
   // "Playing" is told when the sound is there, not seconds before it.
-  ASSERT_TRUE(testsupport::pump_until([&] { return engine_.state() == PlaybackState::Playing; },
-                                      10s));
+  ASSERT_TRUE(
+      testsupport::pump_until([&] { return engine_.state() == PlaybackState::Playing; }, 10s));
   EXPECT_TRUE(sink_.wait_for_tone(kTone, 2s, 100ms));
   const auto heard_from = sink_.recorded();
 
@@ -76,8 +76,8 @@ TEST_F(Cushion, AStationWithoutABurstIsHeardAtOnceAndItsBufferGrowsBehindTheSoun
   // discontinuity, where the MP3 decoder starts over (its delay: 1105 samples).
   const auto before = sink_.recorded();
   relay.reset_all();
-  EXPECT_FALSE(testsupport::pump_until([&] { return engine_.state() != PlaybackState::Playing; },
-                                       8s));
+  EXPECT_FALSE(
+      testsupport::pump_until([&] { return engine_.state() != PlaybackState::Playing; }, 8s));
   EXPECT_LE(sink_.longest_silence_since(before), kDecoderRestart);
   EXPECT_TRUE(sink_.tone_present(kTone));
 }

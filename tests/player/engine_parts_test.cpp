@@ -129,9 +129,9 @@ TEST(Cushion, SlowsWhileTheBufferGrowsAndOnlyThen) {
     bool filled;
     double tempo;
   } readings[] = {
-      {0, false, slow},   {40, false, slow}, {100, true, 1.0}, {59, true, 1.0},
-      {94, true, 1.0},    {60, true, 1.0},   {60, true, 1.0},  {60, true, slow},
-      {95, true, slow},   {100, true, 1.0},  {92, true, 1.0},  {89, true, 1.0},
+      {0, false, slow}, {40, false, slow}, {100, true, 1.0}, {59, true, 1.0},
+      {94, true, 1.0},  {60, true, 1.0},   {60, true, 1.0},  {60, true, slow},
+      {95, true, slow}, {100, true, 1.0},  {92, true, 1.0},  {89, true, 1.0},
   };
   for (const auto& r : readings)
     EXPECT_EQ(cushion.tempo_for(r.percent, r.filled), r.tempo) << r.percent << " " << r.filled;
