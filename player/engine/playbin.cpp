@@ -9,6 +9,7 @@
 
 #include "player/engine/audio_output.h"
 #include "player/engine/reader/register.h"
+#include "player/engine/splice_silence.h"
 
 namespace player {
 namespace {
@@ -24,6 +25,13 @@ constexpr guint kFlagBuffering = 1u << 8;
 // 12. The sound no longer waits for it: the engine plays as the buffer's first fill goes on and
 // grows it behind the sound (see Cushion), so a station that sends no burst is heard at once too.
 constexpr gint64 kBufferDuration = 3 * GST_SECOND;
+
+// How much decoded sound playsink keeps between the time stretcher and the sound output. Its own
+// default, a second, is a second the engine cannot see or steer by: a station without a burst
+// filled it first with the slower tempo's gain, about 35 s of it, before the network buffer grew
+// at all, and a restart of the try throws it away. Kept short, the gain goes into the network
+// buffer, which the engine counts and keeps, and which the reader mends drops from.
+constexpr guint64 kOutputQueueTime = 200 * GST_MSECOND;
 
 constexpr const char* kUserAgent = "Sorvanti/1.0";
 // Seconds without data before the source gives up on a server; long enough for a slow
@@ -58,8 +66,11 @@ Playbin::Playbin() {
   if (GstElement* pitch = gst_element_factory_make("pitch", "stretcher")) {
     stretcher_.reset(GST_ELEMENT(gst_object_ref_sink(pitch)));
     g_object_set(playbin_.get(), "audio-filter", stretcher_.get(), nullptr);
+    if (GstObjectPtr<GstPad> sink{gst_element_get_static_pad(stretcher_.get(), "sink")})
+      splice_silence_ = std::make_unique<SpliceSilence>(sink.get());
   }
   g_signal_connect(playbin_.get(), "source-setup", G_CALLBACK(&Playbin::on_source_setup), this);
+  g_signal_connect(playbin_.get(), "element-setup", G_CALLBACK(&Playbin::on_element_setup), this);
 }
 
 Playbin::~Playbin() {
@@ -83,6 +94,14 @@ void Playbin::on_source_setup(GstElement*, GstElement* source, gpointer) {
   // The source's own retry asks for a byte range, which a live server cannot give; the engine
   // restarts dropped streams itself.
   if (has_property(source, "retries")) g_object_set(source, "retries", 0, nullptr);
+}
+
+void Playbin::on_element_setup(GstElement*, GstElement* element, gpointer) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory || std::string_view(GST_OBJECT_NAME(factory)) != "queue") return;
+  if (std::string_view(GST_OBJECT_NAME(element)) != "aqueue") return;
+  g_object_set(element, "max-size-time", kOutputQueueTime, "max-size-buffers", 0u, "max-size-bytes",
+               0u, nullptr);
 }
 
 void Playbin::drop_to(GstState state) {

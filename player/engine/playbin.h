@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gst/gst.h>
 
 #include "player/engine/gst_handles.h"
+#include "player/engine/splice_silence.h"
 
 namespace player {
 
@@ -50,10 +52,12 @@ class Playbin {
  private:
   void drop_to(GstState state);
   static void on_source_setup(GstElement* playbin, GstElement* source, gpointer self);
+  static void on_element_setup(GstElement* playbin, GstElement* element, gpointer self);
 
   GstElementPtr playbin_;
   GstBusPtr bus_;
   GstElementPtr stretcher_;  // playbin's audio filter; null without soundtouch
+  std::unique_ptr<SpliceSilence> splice_silence_;  // in front of the stretcher
 };
 
 }  // namespace player

@@ -26,9 +26,6 @@ using player::PlaybackState;
 // exactly where the old one ended.
 constexpr int kTone = 557;
 constexpr int kBurstTone = 660;
-// What a discontinuity costs: the MP3 decoder's delay, 1105 samples at 44.1 kHz, as a 100 ms
-// window sees it.
-constexpr auto kDecoderRestart = std::chrono::milliseconds(40);
 
 class Cushion : public ::testing::Test {
  protected:
@@ -73,12 +70,12 @@ TEST_F(Cushion, AStationWithoutABurstIsHeardAtOnceAndItsBufferGrowsBehindTheSoun
 
   // Now a drop is mended out of the buffer, unheard. A server without a burst cannot give back
   // what was sent while the connection was down, so the new connection's sound goes on as a
-  // discontinuity, where the MP3 decoder starts over (its delay: 1105 samples).
+  // discontinuity, where the MP3 decoder starts over; the silence it gives there is let out.
   const auto before = sink_.recorded();
   relay.reset_all();
   EXPECT_FALSE(
       testsupport::pump_until([&] { return engine_.state() != PlaybackState::Playing; }, 8s));
-  EXPECT_LE(sink_.longest_silence_since(before), kDecoderRestart);
+  EXPECT_EQ(sink_.longest_silence_since(before), 0ms);
   EXPECT_TRUE(sink_.tone_present(kTone));
 }
 
