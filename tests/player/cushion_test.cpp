@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,12 +72,23 @@ TEST_F(Cushion, AStationWithoutABurstIsHeardAtOnceAndItsBufferGrowsBehindTheSoun
   // Now a drop is mended out of the buffer, unheard. A server without a burst cannot give back
   // what was sent while the connection was down, so the new connection's sound goes on as a
   // discontinuity, where the MP3 decoder starts over; the silence it gives there is let out.
-  const auto before = sink_.recorded();
-  relay.reset_all();
-  EXPECT_FALSE(
-      testsupport::pump_until([&] { return engine_.state() != PlaybackState::Playing; }, 8s));
-  EXPECT_EQ(sink_.longest_silence_since(before), 0ms);
-  EXPECT_TRUE(sink_.tone_present(kTone));
+  // So is a stall of 2 s, once what the reset used has grown back.
+  struct Drop {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Drop drops[] = {{"reset", [&] { relay.reset_all(); }},
+                        {"2 s stall", [&] { relay.stall(2s); }}};
+  for (const Drop& drop : drops) {
+    ASSERT_TRUE(testsupport::pump_until([&] { return tempo() == 1.0; }, 60s)) << drop.name;
+    const auto before = sink_.recorded();
+    drop.make();
+    EXPECT_FALSE(
+        testsupport::pump_until([&] { return engine_.state() != PlaybackState::Playing; }, 8s))
+        << drop.name;
+    EXPECT_EQ(sink_.longest_silence_since(before), 0ms) << drop.name;
+    EXPECT_TRUE(sink_.tone_present(kTone)) << drop.name;
+  }
 }
 
 TEST_F(Cushion, AStationWithABurstKeepsItsOwnTempo) {
