@@ -6,6 +6,7 @@
 
 #include <gst/audio/audio.h>
 
+#include "player/engine/gst_handles.h"
 #include "player/engine/stretcher/time_stretch.h"
 
 namespace player::stretcher {
@@ -25,7 +26,7 @@ class StretcherState {
   GstClockTime latency() const { return latency_; }
 
   bool configure(const GstAudioInfo& info);
-  GstFlowReturn take(GstBuffer* buffer);
+  GstFlowReturn take(GstBufferPtr buffer);
   // Gives out what it holds, as the end of the stream or of a format.
   GstFlowReturn drain();
   void restart();
@@ -89,23 +90,19 @@ void StretcherState::follow_tempo() {
   latency_ = gst_util_uint64_scale_int(stretch_.latency_frames(), GST_SECOND, stretch_.rate());
 }
 
-GstFlowReturn StretcherState::take(GstBuffer* buffer) {
-  if (!format_) {
-    gst_buffer_unref(buffer);
-    return GST_FLOW_NOT_NEGOTIATED;
-  }
+GstFlowReturn StretcherState::take(GstBufferPtr buffer) {
+  if (!format_) return GST_FLOW_NOT_NEGOTIATED;
   if (!start_) {
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer.get());
     start_ = GST_CLOCK_TIME_IS_VALID(pts) ? pts : segment_start_;
   }
   follow_tempo();
   GstMapInfo map;
-  if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+  if (gst_buffer_map(buffer.get(), &map, GST_MAP_READ)) {
     const auto frame_bytes = static_cast<gsize>(GST_AUDIO_INFO_BPF(&*format_));
     stretch_.put(reinterpret_cast<const float*>(map.data), map.size / frame_bytes);
-    gst_buffer_unmap(buffer, &map);
+    gst_buffer_unmap(buffer.get(), &map);
   }
-  gst_buffer_unref(buffer);
   return push_ready();
 }
 
@@ -119,20 +116,21 @@ GstFlowReturn StretcherState::push_ready() {
   const std::size_t frames = stretch_.ready();
   if (frames == 0) return GST_FLOW_OK;
   const auto frame_bytes = static_cast<gsize>(GST_AUDIO_INFO_BPF(&*format_));
-  GstBuffer* out = gst_buffer_new_allocate(nullptr, frames * frame_bytes, nullptr);
+  GstBufferPtr out(gst_buffer_new_allocate(nullptr, frames * frame_bytes, nullptr));
   GstMapInfo map;
-  gst_buffer_map(out, &map, GST_MAP_WRITE);
+  if (!gst_buffer_map(out.get(), &map, GST_MAP_WRITE)) return GST_FLOW_ERROR;
   const std::size_t taken = stretch_.take(reinterpret_cast<float*>(map.data), frames);
-  gst_buffer_unmap(out, &map);
-  gst_buffer_set_size(out, static_cast<gssize>(taken * frame_bytes));
-  GST_BUFFER_PTS(out) = time_at(frames_out_);
-  GST_BUFFER_DURATION(out) = time_at(frames_out_ + taken) - GST_BUFFER_PTS(out);
-  GST_BUFFER_OFFSET(out) = frames_out_;
-  GST_BUFFER_OFFSET_END(out) = frames_out_ + taken;
-  if (discont_) GST_BUFFER_FLAG_SET(out, GST_BUFFER_FLAG_DISCONT);
+  gst_buffer_unmap(out.get(), &map);
+  gst_buffer_set_size(out.get(), static_cast<gssize>(taken * frame_bytes));
+  GstBuffer* stamped = out.get();
+  GST_BUFFER_PTS(stamped) = time_at(frames_out_);
+  GST_BUFFER_DURATION(stamped) = time_at(frames_out_ + taken) - GST_BUFFER_PTS(stamped);
+  GST_BUFFER_OFFSET(stamped) = frames_out_;
+  GST_BUFFER_OFFSET_END(stamped) = frames_out_ + taken;
+  if (discont_) GST_BUFFER_FLAG_SET(stamped, GST_BUFFER_FLAG_DISCONT);
   discont_ = false;
   frames_out_ += taken;
-  return gst_pad_push(srcpad, out);
+  return gst_pad_push(srcpad, out.release());
 }
 
 }  // namespace
@@ -175,7 +173,7 @@ GstStaticPadTemplate src_template =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(STRETCHER_CAPS));
 
 GstFlowReturn chain(GstPad*, GstObject* parent, GstBuffer* buffer) {
-  return state_of(parent).take(buffer);
+  return state_of(parent).take(player::GstBufferPtr(buffer));
 }
 
 gboolean sink_event(GstPad* pad, GstObject* parent, GstEvent* event) {
@@ -186,7 +184,7 @@ gboolean sink_event(GstPad* pad, GstObject* parent, GstEvent* event) {
       gst_event_parse_caps(event, &caps);
       GstAudioInfo info;
       if (!gst_audio_info_from_caps(&info, caps) || !state.configure(info)) {
-        gst_event_unref(event);
+        player::GstEventPtr refused(event);
         return FALSE;
       }
       break;
