@@ -14,9 +14,9 @@ namespace {
 
 constexpr float kDefaultTempo = 1.0f;
 
-// The element's own state. The tempo and the latency are read and written from any thread;
-// all else belongs to the streaming thread (the sink pad's stream lock, which serialised events
-// and state changes down to READY hold too).
+// The element's own state. The tempo and the latency are read and written from any thread; all
+// else belongs to the streaming thread: buffers and serialised events come under the sink pad's
+// stream lock, and the reset on the way down to READY comes once the pads have stopped.
 class StretcherState {
  public:
   explicit StretcherState(GstElement* element) : element_(element) {}
