@@ -49,7 +49,8 @@ class Cushion : public ::testing::Test {
   }
 
   static std::unique_ptr<testsupport::StationServer> stations_;
-  testsupport::ElementCatcher stretchers_{testsupport::ElementCatcher::made_by("sorvantistretcher")};
+  testsupport::ElementCatcher stretchers_{
+      testsupport::ElementCatcher::made_by("sorvantistretcher")};
   player::Engine engine_{[](const player::PlayerEvent&) {}};
   testsupport::SinkRecorder sink_;
 };
