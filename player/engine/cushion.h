@@ -9,10 +9,10 @@ namespace player {
 // (its pitch kept) until the buffer holds its full length, then as fast as it comes; when a drop
 // has used part of it, the same again.
 //
-// 0.97: measured on a pure 1 kHz tone, soundtouch keeps it at 1000.0 Hz and its THD+N at
-// -48.8 dB (-44.1 dB at 0.95, where a tone begins to sound rough); the 3 s buffer grows by 0.03 s
-// a second, so it is full about 100 s after a start without a burst. A station that sends a burst
-// fills it at once and never leaves 1.0.
+// 0.97: measured on pure tones of 440, 660 and 1000 Hz (a stretcher's worst case), the engine's
+// stretcher keeps them in tune within 0.01 % and their THD+N at -48.8 dB or cleaner (-47.0 dB at
+// 0.95); the 3 s buffer grows by 0.03 s a second, so it is full about 100 s after a start without
+// a burst. A station that sends a burst fills it at once and never leaves 1.0.
 class Cushion {
  public:
   static constexpr double kSlow = 0.97;

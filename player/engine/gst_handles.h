@@ -32,6 +32,12 @@ struct GstUriUnref {
 struct GstQueryUnref {
   void operator()(GstQuery* query) const { gst_query_unref(query); }
 };
+struct GstBufferUnref {
+  void operator()(GstBuffer* buffer) const { gst_buffer_unref(buffer); }
+};
+struct GstEventUnref {
+  void operator()(GstEvent* event) const { gst_event_unref(event); }
+};
 struct GstIteratorFree {
   void operator()(GstIterator* it) const { gst_iterator_free(it); }
 };
@@ -46,6 +52,8 @@ using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureFree>;
 using GstUriPtr = std::unique_ptr<GstUri, GstUriUnref>;
 using GstIteratorPtr = std::unique_ptr<GstIterator, GstIteratorFree>;
 using GstQueryPtr = std::unique_ptr<GstQuery, GstQueryUnref>;
+using GstBufferPtr = std::unique_ptr<GstBuffer, GstBufferUnref>;
+using GstEventPtr = std::unique_ptr<GstEvent, GstEventUnref>;
 using base::GCharPtr;
 using base::GErrorPtr;
 using base::GObjectPtr;

@@ -10,6 +10,7 @@
 #include "player/engine/audio_output.h"
 #include "player/engine/reader/register.h"
 #include "player/engine/splice_silence.h"
+#include "player/engine/stretcher/register.h"
 
 namespace player {
 namespace {
@@ -63,8 +64,9 @@ Playbin::Playbin() {
   // A time stretcher that keeps the pitch, for the engine to play a little slower while the
   // buffer grows. It works on a live stream as it comes, where a seek with a rate (scaletempo)
   // is refused by the source.
-  if (GstElement* pitch = gst_element_factory_make("pitch", "stretcher")) {
-    stretcher_.reset(GST_ELEMENT(gst_object_ref_sink(pitch)));
+  stretcher::register_element();
+  if (GstElement* made_stretcher = gst_element_factory_make("sorvantistretcher", "stretcher")) {
+    stretcher_.reset(GST_ELEMENT(gst_object_ref_sink(made_stretcher)));
     g_object_set(playbin_.get(), "audio-filter", stretcher_.get(), nullptr);
     if (GstObjectPtr<GstPad> sink{gst_element_get_static_pad(stretcher_.get(), "sink")})
       splice_silence_ = std::make_unique<SpliceSilence>(sink.get());

@@ -40,8 +40,8 @@ class Playbin {
   void set_volume(int percent);  // 0..100, on a cubic scale as ears hear it
   void set_muted(bool muted);
 
-  // How fast the sound plays against the station, its pitch kept (1.0: as sent). Without
-  // GStreamer's time stretcher (soundtouch, in plugins-bad) it stays at 1.0.
+  // How fast the sound plays against the station, its pitch kept (1.0: as sent). Without the
+  // engine's time stretcher (should it fail to be made) it stays at 1.0.
   void set_tempo(double tempo);
   // How full the network buffer is, in percent of what it holds at most (its high mark).
   std::optional<int> buffered_percent() const;
@@ -56,7 +56,7 @@ class Playbin {
 
   GstElementPtr playbin_;
   GstBusPtr bus_;
-  GstElementPtr stretcher_;  // playbin's audio filter; null without soundtouch
+  GstElementPtr stretcher_;  // playbin's audio filter; null if it failed to be made
   std::unique_ptr<SpliceSilence> splice_silence_;  // in front of the stretcher
 };
 

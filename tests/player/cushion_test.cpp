@@ -47,7 +47,8 @@ class Cushion : public ::testing::Test {
   }
 
   static std::unique_ptr<testsupport::StationServer> stations_;
-  testsupport::ElementCatcher stretchers_{testsupport::ElementCatcher::made_by("pitch")};
+  testsupport::ElementCatcher stretchers_{
+      testsupport::ElementCatcher::made_by("sorvantistretcher")};
   player::Engine engine_{[](const player::PlayerEvent&) {}};
   testsupport::SinkRecorder sink_;
 };
