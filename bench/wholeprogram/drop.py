@@ -16,7 +16,7 @@ NAME = "drop"
 NEEDS_STATIONS = False
 MOUNT = "/gota.mp3"
 TONE = 557  # bytes that do not repeat within a reader's history (see the drop test)
-BUFFER_S = 3.0  # what the engine holds
+BUFFER_S = 3.5  # what the engine holds
 # name, relay command (or None: the server itself), length in seconds
 DROPS = [
     ("every connection reset", "reset", 0.0),
@@ -113,7 +113,7 @@ def report(figures, run):
 
     print(f"Longest silence at the null sink after a drop, in seconds (10 ms windows; "
           f"{max(1, run.args.rounds)} round(s); tone station on a real Icecast behind a relay "
-          f"on loopback; the engine holds {BUFFER_S:.0f} s)\n")
+          f"on loopback; the engine holds {BUFFER_S:.1f} s)\n")
     print("| drop | " + " | ".join(names) + " | target |")
     print("|---" * (len(names) + 2) + "|")
     for drop, _, length in DROPS:

@@ -32,7 +32,8 @@ BURSTS = [("burst", True), ("no burst", False)]
 # Each cell's own bound for the program, in seconds, beside "no slower than the best peer".
 BOUNDS = {("loopback", False): 1.0, ("100 ms link", True): 0.6, ("100 ms link", False): 1.2}
 SOUND_LIMIT_S = 15  # gst-play-1.0 waits ~6.5 s for its buffer on a no-burst mount
-BUFFER_S = 3.0  # what the engine holds once full
+BUFFER_S = 3.5  # what the engine holds once full
+CUSHION_S = 3.0  # what it should hold 120 s after a start without a burst
 CUSHION_AT = (10, 30, 60, 120)  # seconds after the start
 RECORD_S = 4.0  # of tone, for its pitch and THD+N
 SETTLE_READINGS = 3  # seconds at tempo 1.0 before its tone is recorded
@@ -184,6 +185,8 @@ def cushion(run, relay, tap, url):
             queued, held, decoded, percent, tempo, _ = engine.level
             t = now() - put
             out["levels"].append((t, queued, held, percent, tempo, decoded))
+            progress(f"  level at {t:.1f} s: network buffer {queued:.2f} s, {percent} %, "
+                     f"before the decoder {held:.2f} s, tempo {tempo:.3f}")
             # The tone, once while slower and once back at 1.0 (gst-play-1.0 is not playing then),
             # each a few seconds after the tempo was set: the stretcher's own overlap takes a
             # moment to settle after a change.
@@ -290,7 +293,7 @@ def cushion_report(c):
     print("### The cushion after a no-burst start (our engine alone, loopback)\n")
     sound = "–" if c["sound"] is None else f"{c['sound']:.2f} s"
     print(f"Put to first sound {sound}. Sound held (bytes at 128 kbps): in the network buffer "
-          f"(queue2; the engine steers by how full GStreamer says its {BUFFER_S:.0f} s are) and in "
+          f"(queue2; the engine steers by how full GStreamer says its {BUFFER_S:.1f} s are) and in "
           f"all between the source and the decoder (the cushion counted here; the sound "
           f"output's own ~0.2 s is not); GStreamer's time level of playsink's queue after the "
           f"decoder, not counted (in two checks a drop could not use it); and the tempo:\n")
@@ -301,7 +304,7 @@ def cushion_report(c):
         if near:
             row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[3], f"{near[2]:.2f}",
                 f"{near[5]:.2f}", f"{near[4]:.3f}")
-    held = next((lv for lv in levels if lv[2] >= BUFFER_S), None)
+    held = next((lv for lv in levels if lv[2] >= CUSHION_S), None)
     full = next((lv for lv in levels if lv[3] >= 100), None)
     back = next((lv for lv in levels if full and lv[0] >= full[0] and lv[4] == 1.0), None)
     slowest = min((lv[4] for lv in levels), default=1.0)
@@ -309,7 +312,7 @@ def cushion_report(c):
     def when(level):
         return f"after {level[0]:.0f} s" if level else "not within the run"
 
-    print(f"\nLowest tempo used {slowest:.3f}. {BUFFER_S:.0f} s held before the decoder "
+    print(f"\nLowest tempo used {slowest:.3f}. {CUSHION_S:.0f} s held before the decoder "
           f"{when(held)}; the network buffer full (100 %) {when(full)}; tempo back at 1.0 "
           f"{when(back)}. Cushion ≥ 3 s within 120 s: "
           f"{verdict(held is not None and held[0] <= 120)}\n")

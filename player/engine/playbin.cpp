@@ -25,7 +25,10 @@ constexpr guint kFlagBuffering = 1u << 8;
 // first seconds in 7 of 12 starts; below 1 s it flipped between empty and full; with 3 s, none of
 // 12. The sound no longer waits for it: the engine plays as the buffer's first fill goes on and
 // grows it behind the sound (see Cushion), so a station that sends no burst is heard at once too.
-constexpr gint64 kBufferDuration = 3 * GST_SECOND;
+// A full buffer does not stay at its mark: the stream comes in lumps and goes out in frames, and
+// a 3 s buffer held 2.80-2.95 s, read once a second. Half a second more keeps 3 s in hand; a
+// stream server's usual burst (64 KB, 4 s at 128 kbps) still fills it at once.
+constexpr gint64 kBufferDuration = 3500 * GST_MSECOND;
 
 // How much decoded sound playsink keeps between the time stretcher and the sound output. Its own
 // default, a second, is a second the engine cannot see or steer by: a station without a burst

@@ -65,7 +65,7 @@ TEST_F(Cushion, AStationWithoutABurstIsHeardAtOnceAndItsBufferGrowsBehindTheSoun
   const auto heard_from = sink_.recorded();
 
   ASSERT_TRUE(testsupport::pump_until([&] { return tempo() < 0.99; }, 5s)) << tempo();
-  // 3 s of buffer at 0.03 s a second: about 100 s.
+  // 3.5 s of buffer at 0.03 s a second: about 125 s.
   ASSERT_TRUE(testsupport::pump_until([&] { return tempo() == 1.0; }, 180s)) << tempo();
   EXPECT_EQ(sink_.longest_silence_since(heard_from), 0ms);
   EXPECT_EQ(engine_.state(), PlaybackState::Playing);

@@ -46,7 +46,7 @@ struct Drop {
   const char* name;
   Fault fault;
   std::chrono::milliseconds length;
-  // Shorter than the engine's buffer (3 s): the listener hears nothing of it.
+  // Shorter than the engine's buffer (3.5 s): the listener hears nothing of it.
   bool hidden;
   // The same byte stream goes on afterwards (the same server), so it must splice exactly.
   bool same_stream;
