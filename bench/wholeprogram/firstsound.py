@@ -305,8 +305,12 @@ def cushion_report(c):
             row(f"{at} (read at {near[0]:.1f})", f"{near[1]:.2f}", near[3], f"{near[2]:.2f}",
                 f"{near[5]:.2f}", f"{near[4]:.3f}")
     held = next((lv for lv in levels if lv[2] >= CUSHION_S), None)
+    # GStreamer's answer to a query reads 95-98 % of a full buffer between the readings that
+    # tell the engine it is full; the tempo says when the engine took it as full.
     full = next((lv for lv in levels if lv[3] >= 100), None)
-    back = next((lv for lv in levels if full and lv[0] >= full[0] and lv[4] == 1.0), None)
+    slowed = next((i for i, lv in enumerate(levels) if lv[4] < 1.0), None)
+    back = None if slowed is None else next(
+        (lv for lv in levels[slowed:] if lv[4] == 1.0), None)
     slowest = min((lv[4] for lv in levels), default=1.0)
 
     def when(level):
