@@ -12,7 +12,8 @@ namespace player {
 // 0.97: measured on pure tones of 440, 660 and 1000 Hz (a stretcher's worst case), the engine's
 // stretcher keeps them in tune within 0.01 % and their THD+N at -48.8 dB or cleaner (-47.0 dB at
 // 0.95); the buffer grows by 0.03 s a second, so it holds 3 s about 110 s after a start without
-// a burst, and its full 3.5 s about 125 s after. A station that sends a burst fills it at once and never leaves 1.0.
+// a burst, and its full 3.5 s about 125 s after. A station that sends a burst fills it at once and
+// never leaves 1.0.
 class Cushion {
  public:
   static constexpr double kSlow = 0.97;
