@@ -58,7 +58,7 @@ bool usable_address(const std::string& uri) {
 constexpr std::chrono::seconds kLongestBuffering{12};
 
 // How full the buffer must be to play again after the sound ran out in a drop: a tenth of it
-// (0.3 s). A station that is back after a long outage sends no burst to fill the whole buffer
+// (0.35 s). A station that is back after a long outage sends no burst to fill the whole buffer
 // at once, and waiting for it in real time would add its length to the silence.
 constexpr int kResumePercent = 10;
 
