@@ -83,7 +83,7 @@ GstPadProbeReturn SpliceSilence::on_buffer(GstPad* pad, GstPadProbeInfo* info) {
   if (GST_BUFFER_DURATION_IS_VALID(buffer))
     GST_BUFFER_DURATION(rest) = gst_util_uint64_scale(all - frames, GST_SECOND, audio.rate);
   GST_BUFFER_FLAG_SET(rest, GST_BUFFER_FLAG_DISCONT);
-  gst_buffer_unref(buffer);
+  GstBufferPtr replaced(buffer);  // the probe hands on `rest` in its place
   GST_PAD_PROBE_INFO_DATA(info) = rest;
   return GST_PAD_PROBE_OK;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,20 @@ Heard play(const std::vector<Piece>& pieces) {
   gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
   GstClockTime at = 0;
   for (const Piece& piece : pieces) {
-    GstBuffer* buffer = buffer_of(piece, at);
+    player::GstBufferPtr buffer(buffer_of(piece, at));
     GstFlowReturn pushed = GST_FLOW_OK;
-    g_signal_emit_by_name(src.get(), "push-buffer", buffer, &pushed);
-    gst_buffer_unref(buffer);
+    g_signal_emit_by_name(src.get(), "push-buffer", buffer.get(), &pushed);
     at += piece.ms * GST_MSECOND;
   }
   GstFlowReturn ended = GST_FLOW_OK;
   g_signal_emit_by_name(src.get(), "end-of-stream", &ended);
   Heard heard;
   for (;;) {
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(sink.get(), "pull-sample", &sample);
+    GstSample* pulled = nullptr;
+    g_signal_emit_by_name(sink.get(), "pull-sample", &pulled);
+    const std::unique_ptr<GstSample, decltype(&gst_sample_unref)> sample(pulled, gst_sample_unref);
     if (!sample) break;
-    take(sample, heard);
-    gst_sample_unref(sample);
+    take(sample.get(), heard);
   }
   gst_element_set_state(pipeline.get(), GST_STATE_NULL);
   return heard;
